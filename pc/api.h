@@ -1,0 +1,32 @@
+// The calls a DOS program makes into the machine: ports, interrupts, memory, BIOS.
+// Every call is a yield point: virtual time moves on and due interrupts are delivered first.
+// Plain memory access (peek/poke) is not, except reads of the BIOS data area, which
+// programs busy-poll (the tick count, the keyboard buffer).
+#pragma once
+#include "pc/machine.h"
+#include "pc/types.h"
+
+namespace pc {
+
+void outportb(u16 port, u8 value);
+u8 inportb(u16 port);
+// Word access: the low byte at port, the high byte at port + 1.
+void outport(u16 port, u16 value);
+u16 inport(u16 port);
+
+void disable();  // clear the interrupt flag
+void enable();   // set the interrupt flag
+
+Isr getvect(u8 n);
+void setvect(u8 n, Isr handler);
+
+// Software interrupt n through the vector table. A handler reads and writes isr_regs().
+void int86(u8 n, Regs& r);
+Regs& isr_regs();
+
+u8 peekb(u16 seg, u16 off);
+void pokeb(u16 seg, u16 off, u8 value);
+u16 peek(u16 seg, u16 off);
+void poke(u16 seg, u16 off, u16 value);
+
+}  // namespace pc

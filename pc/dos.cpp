@@ -1,0 +1,9 @@
+#include "pc/dos.h"
+
+#include "pc/machine.h"
+
+namespace pc {
+
+Dos::Dos(Machine&) {}
+
+}  // namespace pc

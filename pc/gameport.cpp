@@ -1,0 +1,9 @@
+#include "pc/gameport.h"
+
+#include "pc/machine.h"
+
+namespace pc {
+
+GamePort::GamePort(Machine&) {}
+
+}  // namespace pc

@@ -1,0 +1,159 @@
+#include "pc/machine.h"
+
+#include <stdexcept>
+
+#include "pc/bda.h"
+#include "pc/dos.h"
+#include "pc/dsp.h"
+#include "pc/gameport.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/mixer.h"
+#include "pc/opl.h"
+#include "pc/pic.h"
+#include "pc/pit.h"
+#include "pc/speaker.h"
+#include "pc/video.h"
+
+namespace pc {
+
+namespace {
+
+Machine* g_current = nullptr;
+
+void unused_interrupt() {}
+
+// Hardware interrupt with no handler of its own: acknowledge it and go on.
+void unused_irq() { machine().port_out(0x20, 0x20); }
+
+constexpr Ticks kHostSyncPeriod = kPitHz / 1000;
+
+}  // namespace
+
+Machine& machine() {
+  if (!g_current) throw std::logic_error("no emulated machine");
+  return *g_current;
+}
+
+bool has_machine() { return g_current != nullptr; }
+
+Machine::Machine(MachineConfig config)
+    : config_(std::move(config)), ram_(0x100000, 0), port_handlers_(1), port_map_(0x10000, 0) {
+  if (config_.printer.empty()) config_.printer = config_.drive / "prn.out";
+  g_current = this;
+  vectors_.fill(&unused_interrupt);
+  for (u8 n = 8; n < 16; ++n) vectors_[n] = &unused_irq;
+
+  write16(bda::kEquipment, config_.monochrome ? 0x0030 : 0x0020);
+  write16(bda::kMemorySize, u16(config_.conventional_memory / 1024));
+  write16(bda::kCrtcBase, config_.monochrome ? 0x3B4 : 0x3D4);
+
+  pic_ = std::make_unique<Pic>(*this);
+  pit_ = std::make_unique<Pit>(*this);
+  keyboard_ = std::make_unique<Keyboard>(*this);
+  gameport_ = std::make_unique<GamePort>(*this);
+  video_ = std::make_unique<Video>(*this);
+  speaker_ = std::make_unique<Speaker>(*this);
+  dsp_ = std::make_unique<Dsp>(*this);
+  opl_ = std::make_unique<Opl>(*this);
+  mixer_ = std::make_unique<Mixer>(*this);
+  dos_ = std::make_unique<Dos>(*this);
+  schedule_host_sync();
+}
+
+Machine::~Machine() {
+  // Devices may still cancel their events; drop them before the scheduler goes.
+  dos_.reset();
+  mixer_.reset();
+  opl_.reset();
+  dsp_.reset();
+  speaker_.reset();
+  video_.reset();
+  gameport_.reset();
+  keyboard_.reset();
+  pit_.reset();
+  pic_.reset();
+  if (g_current == this) g_current = nullptr;
+}
+
+void Machine::schedule_host_sync() {
+  scheduler_.at(now_ + kHostSyncPeriod, [this] {
+    schedule_host_sync();
+    if (config_.host) config_.host->sync(*this);
+  });
+}
+
+void Machine::run_events() {
+  Ticks target = now_;
+  scheduler_.run_until(target, [this](Ticks t) { now_ = t; });
+  now_ = target;
+}
+
+void Machine::idle(Ticks dt) {
+  Ticks target = now_ + dt;
+  while (now_ < target) {
+    Ticks step = target - now_;
+    Ticks due = scheduler_.next_due();
+    if (due > now_ && due - now_ < step) step = due - now_;
+    if (step == 0) step = 1;
+    advance(step);
+    deliver_interrupts();
+  }
+}
+
+void Machine::deliver_interrupts() {
+  while (if_) {
+    int irq = pic_->pending();
+    if (irq < 0) return;
+    pic_->acknowledge(irq);
+    // The interrupt gate clears IF; the return restores the flags the CPU pushed.
+    if_ = false;
+    vectors_[Pic::kVectorBase + irq]();
+    if_ = true;
+  }
+}
+
+void Machine::software_interrupt(u8 n, Regs& r) {
+  Regs outer = regs_;
+  bool outer_if = if_;
+  regs_ = r;
+  if_ = false;
+  vectors_[n]();
+  if_ = outer_if;
+  r = regs_;
+  regs_ = outer;
+}
+
+void Machine::map_ports(u16 first, u16 last, PortIn in, PortOut out) {
+  port_handlers_.push_back(PortHandler{std::move(in), std::move(out)});
+  u16 index = u16(port_handlers_.size() - 1);
+  for (u32 p = first; p <= last; ++p) port_map_[p] = index;
+}
+
+u8 Machine::port_in(u16 port) {
+  const PortHandler& h = port_handlers_[port_map_[port]];
+  return h.in ? h.in(port) : 0xFF;
+}
+
+void Machine::port_out(u16 port, u8 value) {
+  const PortHandler& h = port_handlers_[port_map_[port]];
+  if (h.out) h.out(port, value);
+}
+
+u8 Machine::read8(u32 addr) {
+  addr &= 0xFFFFF;
+  if (addr >= 0xA0000 && addr < 0xC0000) return video_->read(addr);
+  return ram_[addr];
+}
+
+void Machine::write8(u32 addr, u8 v) {
+  addr &= 0xFFFFF;
+  if (addr >= 0xA0000 && addr < 0xC0000) {
+    video_->write(addr, v);
+    return;
+  }
+  if (addr >= 0xC0000) return;  // ROM
+  ram_[addr] = v;
+}
+
+}  // namespace pc

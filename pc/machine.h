@@ -1,0 +1,174 @@
+// The emulated PC: virtual time, ports, memory, interrupts and the devices.
+#pragma once
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/scheduler.h"
+#include "pc/types.h"
+
+namespace pc {
+
+class Host;
+class Pic;
+class Pit;
+class Keyboard;
+class GamePort;
+class Video;
+class Speaker;
+class Dsp;
+class Opl;
+class Mixer;
+class Dos;
+
+// CPU registers as software interrupts see them.
+struct Regs {
+  u16 ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, es = 0, ds = 0;
+  bool carry = false;
+  bool zero = false;
+  u8 al() const { return u8(ax); }
+  u8 ah() const { return u8(ax >> 8); }
+  u8 bl() const { return u8(bx); }
+  u8 bh() const { return u8(bx >> 8); }
+  u8 cl() const { return u8(cx); }
+  u8 ch() const { return u8(cx >> 8); }
+  u8 dl() const { return u8(dx); }
+  u8 dh() const { return u8(dx >> 8); }
+  void set_al(u8 v) { ax = u16((ax & 0xFF00) | v); }
+  void set_ah(u8 v) { ax = u16((ax & 0x00FF) | (v << 8)); }
+  void set_bl(u8 v) { bx = u16((bx & 0xFF00) | v); }
+  void set_bh(u8 v) { bx = u16((bx & 0x00FF) | (v << 8)); }
+  void set_cl(u8 v) { cx = u16((cx & 0xFF00) | v); }
+  void set_ch(u8 v) { cx = u16((cx & 0x00FF) | (v << 8)); }
+  void set_dl(u8 v) { dx = u16((dx & 0xFF00) | v); }
+  void set_dh(u8 v) { dx = u16((dx & 0x00FF) | (v << 8)); }
+};
+
+struct MachineConfig {
+  // Host folder that is the emulated drive C: (the current directory is its root).
+  std::filesystem::path drive = ".";
+  // Host file that receives what is written to "PRN"; empty: <drive>/prn.out.
+  std::filesystem::path printer;
+  // Virtual cost of every call into the machine.
+  Ticks yield_cost = 2;
+  // Conventional memory and the part of it the program itself occupies.
+  u32 conventional_memory = 640 * 1024;
+  u32 program_size = 160 * 1024;
+  // Monochrome display adapter instead of colour.
+  bool monochrome = false;
+  Host* host = nullptr;
+};
+
+class Machine {
+ public:
+  explicit Machine(MachineConfig config = {});
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  const MachineConfig& config() const { return config_; }
+  Host* host() const { return config_.host; }
+  void set_host(Host* h) { config_.host = h; }
+
+  // --- virtual time ---
+  Ticks now() const { return now_; }
+  Scheduler& scheduler() { return scheduler_; }
+  // Every call into the machine: time moves on by the yield cost, due events run, and
+  // pending interrupts are delivered.
+  void yield() {
+    advance(config_.yield_cost);
+    deliver_interrupts();
+  }
+  // Moves time on by dt, running device events as they fall due (no interrupts delivered).
+  void advance(Ticks dt) {
+    now_ += dt;
+    if (now_ >= scheduler_.next_due()) run_events();
+  }
+  // Lets dt pass as a busy-waiting program would, delivering interrupts as they come.
+  void idle(Ticks dt);
+  void set_yield_cost(Ticks t) { config_.yield_cost = t; }
+
+  // --- CPU and interrupts ---
+  bool interrupts_enabled() const { return if_; }
+  void set_interrupts_enabled(bool on) { if_ = on; }
+  void deliver_interrupts();
+  Isr vector(u8 n) const { return vectors_[n]; }
+  void set_vector(u8 n, Isr h) { vectors_[n] = h; }
+  // Runs software interrupt n through the vector table with the given registers.
+  void software_interrupt(u8 n, Regs& r);
+  Regs& regs() { return regs_; }
+
+  // --- ports ---
+  using PortIn = std::function<u8(u16)>;
+  using PortOut = std::function<void(u16, u8)>;
+  void map_ports(u16 first, u16 last, PortIn in, PortOut out);
+  u8 port_in(u16 port);
+  void port_out(u16 port, u8 value);
+
+  // --- memory (1 MB real-mode address space; A0000h-BFFFFh belongs to the video adapter) ---
+  static u32 linear(u16 seg, u16 off) { return ((u32(seg) << 4) + off) & 0xFFFFF; }
+  u8 read8(u32 addr);
+  void write8(u32 addr, u8 v);
+  u16 read16(u32 addr) { return u16(read8(addr) | (read8(addr + 1) << 8)); }
+  void write16(u32 addr, u16 v) {
+    write8(addr, u8(v));
+    write8(addr + 1, u8(v >> 8));
+  }
+  u32 read32(u32 addr) { return u32(read16(addr)) | (u32(read16(addr + 2)) << 16); }
+  void write32(u32 addr, u32 v) {
+    write16(addr, u16(v));
+    write16(addr + 2, u16(v >> 16));
+  }
+
+  // --- devices ---
+  Pic& pic() { return *pic_; }
+  Pit& pit() { return *pit_; }
+  Keyboard& keyboard() { return *keyboard_; }
+  GamePort& gameport() { return *gameport_; }
+  Video& video() { return *video_; }
+  Speaker& speaker() { return *speaker_; }
+  Dsp& dsp() { return *dsp_; }
+  Opl& opl() { return *opl_; }
+  Mixer& mixer() { return *mixer_; }
+  Dos& dos() { return *dos_; }
+
+ private:
+  void run_events();
+  void schedule_host_sync();
+
+  MachineConfig config_;
+  Ticks now_ = 0;
+  Scheduler scheduler_;
+  bool if_ = true;
+  int delivering_ = 0;
+  std::array<Isr, 256> vectors_{};
+  Regs regs_;
+  std::vector<u8> ram_;
+
+  struct PortHandler {
+    PortIn in;
+    PortOut out;
+  };
+  std::vector<PortHandler> port_handlers_;
+  std::vector<u16> port_map_;  // port -> index into port_handlers_ (0: nothing there)
+
+  std::unique_ptr<Pic> pic_;
+  std::unique_ptr<Pit> pit_;
+  std::unique_ptr<Keyboard> keyboard_;
+  std::unique_ptr<GamePort> gameport_;
+  std::unique_ptr<Video> video_;
+  std::unique_ptr<Speaker> speaker_;
+  std::unique_ptr<Dsp> dsp_;
+  std::unique_ptr<Opl> opl_;
+  std::unique_ptr<Mixer> mixer_;
+  std::unique_ptr<Dos> dos_;
+};
+
+// The machine the program runs on (the most recently built one that still exists).
+Machine& machine();
+bool has_machine();
+
+}  // namespace pc

@@ -1,0 +1,9 @@
+#include "pc/mixer.h"
+
+#include "pc/machine.h"
+
+namespace pc {
+
+Mixer::Mixer(Machine&) {}
+
+}  // namespace pc

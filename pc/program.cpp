@@ -1,0 +1,21 @@
+#include "pc/program.h"
+
+namespace pc {
+
+int run_program(Machine&, ProgramMain main, const std::vector<std::string>& args) {
+  // Arguments live in writable buffers: programs may change them in place.
+  std::vector<std::vector<char>> buffers;
+  for (const std::string& a : args) buffers.emplace_back(a.begin(), a.end()).push_back('\0');
+  std::vector<char*> argv;
+  for (auto& b : buffers) argv.push_back(b.data());
+  argv.push_back(nullptr);
+  try {
+    return main(int(args.size()), argv.data());
+  } catch (const ProgramExit& e) {
+    return e.status;
+  }
+}
+
+void program_exit(int status) { throw ProgramExit{status}; }
+
+}  // namespace pc

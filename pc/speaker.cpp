@@ -1,0 +1,9 @@
+#include "pc/speaker.h"
+
+#include "pc/machine.h"
+
+namespace pc {
+
+Speaker::Speaker(Machine&) {}
+
+}  // namespace pc

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs volume 1 on the sample data in a window.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/setup.sh
+scripts/build.sh build -DRYSA_WERROR=ON
+exec build/host/pcdemo "$@"

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pc/api.h"
+#include "pc/machine.h"
+#include "pc/pic.h"
+#include "pc/program.h"
+
+namespace pc {
+namespace {
+
+TEST(Scheduler, RunsEventsInTimeOrderWithTiesInScheduleOrder) {
+  Scheduler s;
+  std::vector<int> order;
+  s.at(30, [&] { order.push_back(3); });
+  s.at(10, [&] { order.push_back(1); });
+  s.at(10, [&] { order.push_back(2); });
+  auto dropped = s.at(20, [&] { order.push_back(99); });
+  s.cancel(dropped);
+  Ticks seen = 0;
+  s.run_until(25, [&](Ticks t) { seen = t; });
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  EXPECT_EQ(seen, 10u);
+  EXPECT_EQ(s.next_due(), 30u);
+}
+
+TEST(Machine, YieldAdvancesTimeByItsCost) {
+  MachineConfig cfg;
+  cfg.yield_cost = 5;
+  Machine m(cfg);
+  Ticks t0 = m.now();
+  inportb(0x80);
+  inportb(0x80);
+  EXPECT_EQ(m.now() - t0, 10u);
+}
+
+TEST(Machine, UnmappedPortsReadFF) {
+  Machine m;
+  EXPECT_EQ(inportb(0x2F8), 0xFF);
+}
+
+TEST(Machine, MemoryIsLittleEndianAndWrapsAtOneMegabyte) {
+  Machine m;
+  poke(0x1000, 0x0010, 0x1234);
+  EXPECT_EQ(peekb(0x1000, 0x0010), 0x34);
+  EXPECT_EQ(peekb(0x1001, 0x0000), 0x34);  // the same linear address
+  EXPECT_EQ(peek(0x1000, 0x0010), 0x1234);
+  pokeb(0xFFFF, 0x0010, 0xAB);  // FFFF:0010 wraps to 0000:0000
+  EXPECT_EQ(peekb(0, 0), 0xAB);
+  EXPECT_EQ(peek(0x40, 0x63), 0x3D4);
+}
+
+// Handlers are plain functions; the tests keep their state here.
+struct Trace {
+  std::vector<int> events;
+  int depth = 0;
+  int max_depth = 0;
+};
+Trace* g_trace = nullptr;
+
+void irq0_handler() {
+  g_trace->events.push_back(0);
+  g_trace->max_depth = std::max(g_trace->max_depth, ++g_trace->depth);
+  inportb(0x80);  // a call into the machine while in service
+  outportb(0x20, 0x20);
+  --g_trace->depth;
+}
+
+void irq1_handler() {
+  g_trace->events.push_back(1);
+  outportb(0x20, 0x20);
+}
+
+TEST(Interrupts, HeldWhileDisabledThenDeliveredByPriority) {
+  Machine m;
+  Trace t;
+  g_trace = &t;
+  setvect(8, &irq0_handler);
+  setvect(9, &irq1_handler);
+  disable();
+  m.pic().raise(1);
+  m.pic().raise(0);
+  inportb(0x80);
+  EXPECT_TRUE(t.events.empty());
+  enable();
+  EXPECT_EQ(t.events, (std::vector<int>{0, 1}));
+  EXPECT_EQ(m.pic().eoi_count(0), 1u);
+  EXPECT_EQ(m.pic().eoi_count(1), 1u);
+  EXPECT_EQ(m.pic().isr(), 0);
+  g_trace = nullptr;
+}
+
+void irq1_without_eoi() { g_trace->events.push_back(1); }
+
+TEST(Interrupts, NothingOfEqualOrLowerPriorityWhileInService) {
+  Machine m;
+  Trace t;
+  g_trace = &t;
+  setvect(9, &irq1_without_eoi);
+  setvect(8, &irq0_handler);
+  m.pic().raise(1);
+  inportb(0x80);  // IRQ1 taken, never acknowledged
+  m.pic().raise(1);
+  inportb(0x80);
+  EXPECT_EQ(t.events, (std::vector<int>{1}));
+  m.pic().raise(0);  // a higher level still gets through
+  inportb(0x80);
+  EXPECT_EQ(t.events, (std::vector<int>{1, 0}));
+  outportb(0x20, 0x20);  // ends IRQ1; the held request follows
+  EXPECT_EQ(t.events, (std::vector<int>{1, 0, 1}));
+  g_trace = nullptr;
+}
+
+TEST(Interrupts, HandlerRunsWithInterruptsOff) {
+  Machine m;
+  Trace t;
+  g_trace = &t;
+  setvect(8, &irq0_handler);
+  m.pic().raise(0);
+  m.pic().raise(0);
+  inportb(0x80);
+  // The second request merged into the first: one delivery, no nesting.
+  EXPECT_EQ(t.events.size(), 1u);
+  EXPECT_EQ(t.max_depth, 1);
+  EXPECT_TRUE(m.interrupts_enabled());
+  g_trace = nullptr;
+}
+
+TEST(Interrupts, MaskedRequestWaitsForUnmask) {
+  Machine m;
+  Trace t;
+  g_trace = &t;
+  setvect(9, &irq1_handler);
+  outportb(0x21, 0x02);
+  m.pic().raise(1);
+  inportb(0x80);
+  EXPECT_TRUE(t.events.empty());
+  outportb(0x21, 0x00);
+  inportb(0x80);
+  EXPECT_EQ(t.events, (std::vector<int>{1}));
+  g_trace = nullptr;
+}
+
+void int60_handler() {
+  Regs& r = isr_regs();
+  r.set_al(u8(r.al() + 1));
+  r.carry = true;
+}
+
+TEST(Interrupts, SoftwareInterruptThroughVector) {
+  Machine m;
+  setvect(0x60, &int60_handler);
+  Regs r;
+  r.ax = 0x1241;
+  int86(0x60, r);
+  EXPECT_EQ(r.ax, 0x1242);
+  EXPECT_TRUE(r.carry);
+}
+
+int exiting_program(int argc, char** argv) {
+  if (argc == 2 && argv[1][0] == 'x') program_exit(7);
+  argv[0][0] = 'Z';  // arguments are writable
+  return 3;
+}
+
+TEST(Program, ExitStatusFromReturnOrExit) {
+  Machine m;
+  EXPECT_EQ(run_program(m, &exiting_program, {"PROG"}), 3);
+  EXPECT_EQ(run_program(m, &exiting_program, {"PROG", "x"}), 7);
+}
+
+}  // namespace
+}  // namespace pc
