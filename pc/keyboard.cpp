@@ -6,4 +6,6 @@ namespace pc {
 
 Keyboard::Keyboard(Machine&) {}
 
+void Keyboard::host_key(Key, bool) {}
+
 }  // namespace pc

@@ -6,4 +6,6 @@ namespace pc {
 
 Pit::Pit(Machine&) {}
 
+Pit::SpeakerDrive Pit::speaker_drive() const { return {}; }
+
 }  // namespace pc

@@ -5,5 +5,6 @@
 namespace pc {
 
 Speaker::Speaker(Machine&) {}
+void Speaker::drive_changed(Ticks) {}
 
 }  // namespace pc

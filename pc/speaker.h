@@ -9,6 +9,8 @@ class Machine;
 class Speaker {
  public:
   explicit Speaker(Machine& m);
+  // The timer's channel 2 or the bits of port 61h changed at virtual time `now`.
+  void drive_changed(Ticks now);
 };
 
 }  // namespace pc

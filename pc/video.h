@@ -2,6 +2,7 @@
 #pragma once
 #include <vector>
 
+#include "pc/frame.h"
 #include "pc/types.h"
 
 namespace pc {
@@ -14,6 +15,9 @@ class Video {
   // CPU access to A0000h-BFFFFh.
   u8 read(u32 addr);
   void write(u32 addr, u8 v);
+  // The display as it is now: graphics pixels with the palette, or the text screen drawn
+  // with the character font.
+  void render(Frame& out);
 
  private:
   std::vector<u8> mem_;
