@@ -1,12 +1,55 @@
 #include "pc/gameport.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "pc/machine.h"
 
 namespace pc {
 
-GamePort::GamePort(Machine&) {}
-void GamePort::set_stick(int, double, double) {}
-void GamePort::set_button(int, bool) {}
-void GamePort::set_connected(int, bool) {}
+namespace {
+
+// One-shot time: a fixed part and one in proportion to the stick's resistance.
+constexpr double kBaseMicroseconds = 24.2;
+constexpr double kMicrosecondsPerKiloohm = 11.0;
+constexpr double kFullScaleKiloohms = 100.0;
+
+int stick_of_axis(int axis) { return axis / 2; }
+
+}  // namespace
+
+GamePort::GamePort(Machine& m) : m_(m) {
+  m.map_ports(0x201, 0x201, [this](u16) { return read(); }, [this](u16, u8) { trigger(); });
+}
+
+void GamePort::set_stick(int stick, double x, double y) {
+  position_.at(2 * stick) = std::clamp(x, -1.0, 1.0);
+  position_.at(2 * stick + 1) = std::clamp(y, -1.0, 1.0);
+}
+
+void GamePort::set_button(int button, bool pressed) { pressed_.at(button) = pressed; }
+
+void GamePort::set_connected(int stick, bool connected) { connected_.at(stick) = connected; }
+
+Ticks GamePort::axis_time(int axis) const {
+  if (!connected_.at(stick_of_axis(axis))) return 0;
+  double kiloohms = (position_.at(axis) + 1.0) / 2.0 * kFullScaleKiloohms;
+  double us = kBaseMicroseconds + kMicrosecondsPerKiloohm * kiloohms;
+  return Ticks(std::llround(us * double(kPitHz) / 1e6));
+}
+
+void GamePort::trigger() {
+  for (int axis = 0; axis < 4; ++axis) ends_[axis] = m_.now() + axis_time(axis);
+}
+
+u8 GamePort::read() const {
+  u8 v = 0;
+  for (int axis = 0; axis < 4; ++axis)
+    if (m_.now() < ends_[axis]) v |= u8(1u << axis);
+  // Buttons pull their line low; a missing stick leaves its lines high.
+  for (int button = 0; button < 4; ++button)
+    if (!(pressed_[button] && connected_[button / 2])) v |= u8(0x10u << button);
+  return v;
+}
 
 }  // namespace pc

@@ -1,5 +1,7 @@
 // Game port 201h: joystick A and B axes and buttons.
 #pragma once
+#include <array>
+
 #include "pc/types.h"
 
 namespace pc {
@@ -15,6 +17,20 @@ class GamePort {
   void set_button(int button, bool pressed);
   // Whether a stick is plugged in (without one, its axis bits never go high).
   void set_connected(int stick, bool connected);
+  bool connected(int stick) const { return connected_.at(stick); }
+
+  // How long axis 0 to 3 stays high after a write to the port, at its current position.
+  Ticks axis_time(int axis) const;
+
+ private:
+  u8 read() const;
+  void trigger();
+
+  Machine& m_;
+  std::array<double, 4> position_{};       // axes 0, 1 of stick 0; 2, 3 of stick 1
+  std::array<bool, 4> pressed_{};
+  std::array<bool, 2> connected_{true, false};
+  std::array<Ticks, 4> ends_{};            // when each axis one-shot falls back to 0
 };
 
 }  // namespace pc

@@ -110,6 +110,36 @@ constexpr std::array kKeyNames = {
     std::pair{Key::Delete, std::string_view("Delete")},
 };
 
+// What each key types on the US layout (Caps Lock off): unshifted, shifted. Main block first,
+// so a character that is also on the keypad is typed with the main key.
+struct Typed {
+  Key key;
+  char normal;
+  char shifted;
+};
+
+constexpr auto kUsLayout = std::to_array<Typed>({
+    {Key::Escape, 0x1B, 0x1B},      {Key::D1, '1', '!'},          {Key::D2, '2', '@'},
+    {Key::D3, '3', '#'},            {Key::D4, '4', '$'},          {Key::D5, '5', '%'},
+    {Key::D6, '6', '^'},            {Key::D7, '7', '&'},          {Key::D8, '8', '*'},
+    {Key::D9, '9', '('},            {Key::D0, '0', ')'},          {Key::Minus, '-', '_'},
+    {Key::Equals, '=', '+'},        {Key::Backspace, 0x08, 0x08}, {Key::Tab, 0x09, 0},
+    {Key::Q, 'q', 'Q'},             {Key::W, 'w', 'W'},           {Key::E, 'e', 'E'},
+    {Key::R, 'r', 'R'},             {Key::T, 't', 'T'},           {Key::Y, 'y', 'Y'},
+    {Key::U, 'u', 'U'},             {Key::I, 'i', 'I'},           {Key::O, 'o', 'O'},
+    {Key::P, 'p', 'P'},             {Key::LeftBracket, '[', '{'}, {Key::RightBracket, ']', '}'},
+    {Key::Enter, 0x0D, 0x0D},       {Key::A, 'a', 'A'},           {Key::S, 's', 'S'},
+    {Key::D, 'd', 'D'},             {Key::F, 'f', 'F'},           {Key::G, 'g', 'G'},
+    {Key::H, 'h', 'H'},             {Key::J, 'j', 'J'},           {Key::K, 'k', 'K'},
+    {Key::L, 'l', 'L'},             {Key::Semicolon, ';', ':'},   {Key::Apostrophe, '\'', '"'},
+    {Key::Grave, '`', '~'},         {Key::Backslash, '\\', '|'},  {Key::Z, 'z', 'Z'},
+    {Key::X, 'x', 'X'},             {Key::C, 'c', 'C'},           {Key::V, 'v', 'V'},
+    {Key::B, 'b', 'B'},             {Key::N, 'n', 'N'},           {Key::M, 'm', 'M'},
+    {Key::Comma, ',', '<'},         {Key::Period, '.', '>'},      {Key::Slash, '/', '?'},
+    {Key::Space, ' ', ' '},         {Key::KpMultiply, '*', '*'},  {Key::KpMinus, '-', '-'},
+    {Key::KpPlus, '+', '+'},
+});
+
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -130,6 +160,30 @@ std::string_view key_name(Key k) {
   for (const auto& [key, n] : kKeyNames)
     if (key == k) return n;
   return "";
+}
+
+char typed_char(Key k, bool shifted) {
+  for (const Typed& t : kUsLayout)
+    if (t.key == k) return shifted ? t.shifted : t.normal;
+  return 0;
+}
+
+std::vector<std::pair<Key, bool>> keys_for_char(char c) {
+  auto tap = [](Key k) { return std::vector<std::pair<Key, bool>>{{k, true}, {k, false}}; };
+  auto with = [](Key modifier, Key k) {
+    return std::vector<std::pair<Key, bool>>{{modifier, true}, {k, true}, {k, false}, {modifier, false}};
+  };
+  if (c == 0) return {};
+  if (c == '\n') return tap(Key::Enter);
+  for (const Typed& t : kUsLayout) {
+    if (t.normal == c) return tap(t.key);
+    if (t.shifted == c) return with(Key::LeftShift, t.key);
+  }
+  if (c >= 1 && c <= 26) {  // Ctrl-A to Ctrl-Z
+    for (const Typed& t : kUsLayout)
+      if (t.normal == 'a' + (c - 1)) return with(Key::LeftCtrl, t.key);
+  }
+  return {};
 }
 
 }  // namespace pc

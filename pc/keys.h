@@ -2,6 +2,8 @@
 #pragma once
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "pc/types.h"
 
@@ -32,5 +34,14 @@ inline constexpr bool is_extended(Key k) { return (u16(k) & 0x100) != 0; }
 // Script names: the enumerator's name ("Escape", "A", "D1", "Kp8", "Up", "F1"), any case.
 std::optional<Key> key_from_name(std::string_view name);
 std::string_view key_name(Key k);
+
+// The character a key types on the US layout with Caps Lock off, or 0 for none.
+char typed_char(Key k, bool shifted);
+
+// The presses (true) and releases (false) that type c on the US layout with Caps Lock off:
+// 'a' = A down, A up; 'A' = LeftShift down, A down, A up, LeftShift up. Enter for '\r' and
+// '\n', Tab, Backspace, Escape for their control characters, and the other characters 1 to 26
+// as Ctrl plus a letter. Empty for a character no key types.
+std::vector<std::pair<Key, bool>> keys_for_char(char c);
 
 }  // namespace pc
