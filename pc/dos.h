@@ -1,14 +1,133 @@
-// DOS services: files, memory, Ctrl-Break, program exit.
+// DOS services: files, memory, Ctrl-Break.
+//
+// File names are DOS names on the drive folder (MachineConfig::drive): matched without regard
+// to case, folders separated by backslashes or slashes, "C:" and a leading backslash mean the
+// root, which is also the current directory. ".." components, host absolute paths (a leading
+// '/') and symbolic links are refused with path not found, so no name reaches outside the drive.
+// New files get lower-case names unless a file of that name in another case exists. Writes
+// reach the host file at once.
+//
+// Every call is a yield point. Results are DOS results: a value >= 0 on success, or minus the
+// DOS error code.
 #pragma once
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
 #include "pc/types.h"
 
 namespace pc {
 
 class Machine;
 
+// DOS error codes (results are their negatives).
+inline constexpr int kDosInvalidFunction = 1;
+inline constexpr int kDosFileNotFound = 2;
+inline constexpr int kDosPathNotFound = 3;
+inline constexpr int kDosTooManyOpenFiles = 4;
+inline constexpr int kDosAccessDenied = 5;
+inline constexpr int kDosInvalidHandle = 6;
+inline constexpr int kDosNotEnoughMemory = 8;
+inline constexpr int kDosInvalidAccess = 12;
+inline constexpr int kDosSeekError = 25;
+
+// Open modes.
+inline constexpr int kDosRead = 0;
+inline constexpr int kDosWrite = 1;
+inline constexpr int kDosReadWrite = 2;
+
+// Seek origins.
+inline constexpr int kDosSeekSet = 0;
+inline constexpr int kDosSeekCur = 1;
+inline constexpr int kDosSeekEnd = 2;
+
+// Standard handles: 0 input, 1 output, 2 error output (console: reads give 0 bytes, writes
+// are accepted and dropped), 3 auxiliary (likewise), 4 printer.
+inline constexpr int kDosPrinterHandle = 4;
+inline constexpr int kDosMaxHandles = 20;
+
+// Opens an existing file; mode 0 read, 1 write, 2 read/write (higher bits, the sharing mode,
+// are ignored). "PRN", "PRN:" and "PRN.ext" in any case open the printer.
+int dos_open(std::string_view name, int mode);
+// Creates a file, or truncates an existing one, open for read/write.
+int dos_create(std::string_view name);
+// Reads up to count bytes at the position; 0 at the end of the file.
+int dos_read(int handle, void* buf, u16 count);
+// Writes count bytes at the position; a write of 0 bytes truncates the file there.
+int dos_write(int handle, const void* buf, u16 count);
+// Moves the position to offset from the start (0), the position (1) or the end (2) and
+// returns the new position. Beyond the end is allowed; before the start is a seek error.
+s32 dos_seek(int handle, s32 offset, int whence);
+int dos_close(int handle);
+int dos_delete(std::string_view name);
+s32 dos_file_length(int handle);
+
+// Blocks of memory from the conventional-memory budget: each costs its size rounded up to
+// 16-byte paragraphs plus a 16-byte header. nullptr when the budget cannot hold it. The
+// bytes are zeroed.
+void* dos_alloc(u32 bytes);
+// Gives a block back; a pointer that is not a block is ignored.
+void dos_free(void* block);
+// Bytes free: conventional memory less the program and the blocks with their headers.
+u32 dos_free_memory();
+
+// Ctrl-Break checking flag (DOS function 33h; off at start). Interrupt 21h function 33h,
+// subfunction 0 (get into DL) and 1 (set from DL), reaches the same flag.
+bool dos_get_break();
+void dos_set_break(bool on);
+
 class Dos {
  public:
   explicit Dos(Machine& m);
+  ~Dos();
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
+
+  int open(std::string_view name, int mode);
+  int create(std::string_view name);
+  int read(int handle, void* buf, u16 count);
+  int write(int handle, const void* buf, u16 count);
+  s32 seek(int handle, s32 offset, int whence);
+  int close(int handle);
+  int remove(std::string_view name);
+  s32 file_length(int handle);
+
+  void* alloc(u32 bytes);
+  void free(void* block);
+  u32 free_memory() const;
+
+  bool break_check() const { return break_check_; }
+  void set_break_check(bool on) { break_check_ = on; }
+  // Interrupt 21h functions that are not ours go to the vector found at start.
+  Isr previous_int21() const { return previous_int21_; }
+
+ private:
+  enum class Device : u8 { kNone, kConsole, kPrinter, kFile };
+  struct Handle {
+    Device device = Device::kNone;
+    int fd = -1;  // host file, for kFile
+    int access = kDosReadWrite;
+  };
+  struct Block {
+    std::unique_ptr<u8[]> bytes;
+    u32 cost;
+  };
+
+  Handle* find(int handle);
+  int free_slot() const;
+  int open_printer(int access);
+  int write_printer(const void* buf, u16 count);
+
+  std::filesystem::path drive_;
+  std::filesystem::path printer_;
+  std::array<Handle, kDosMaxHandles> handles_{};
+  u32 budget_;
+  u32 used_ = 0;
+  std::unordered_map<void*, Block> blocks_;
+  bool break_check_ = false;
+  Isr previous_int21_ = nullptr;
 };
 
 }  // namespace pc

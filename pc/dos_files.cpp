@@ -1,0 +1,356 @@
+// DOS file services on the drive folder.
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "pc/dos.h"
+
+namespace pc {
+
+namespace {
+
+// A host file descriptor that closes itself.
+class HostFd {
+ public:
+  HostFd() = default;
+  explicit HostFd(int fd) : fd_(fd) {}
+  ~HostFd() { reset(); }
+  HostFd(const HostFd&) = delete;
+  HostFd& operator=(const HostFd&) = delete;
+  HostFd& operator=(HostFd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int fd_ = -1;
+};
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+std::string lowered(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = lower(c);
+  return out;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// "PRN", "PRN:" or "PRN.ext".
+bool is_printer(std::string_view file) {
+  if (file.size() < 3 || !same_name(file.substr(0, 3), "prn")) return false;
+  std::string_view rest = file.substr(3);
+  return rest.empty() || rest == ":" || rest.front() == '.';
+}
+
+bool valid_component(std::string_view part) {
+  if (part.empty() || part == "..") return false;
+  for (char c : part) {
+    if (static_cast<unsigned char>(c) < 0x20 || std::strchr("\"*:<>?|", c)) return false;
+  }
+  return true;
+}
+
+// A DOS name taken apart: the folders below the root and the file.
+struct DosName {
+  std::vector<std::string> folders;
+  std::string file;
+  bool printer = false;
+};
+
+// 0, or minus the DOS error for a name that is malformed or leaves the drive.
+int parse(std::string_view name, DosName& out) {
+  if (name.empty()) return -kDosFileNotFound;
+  if (name.front() == '/') return -kDosPathNotFound;  // a host path
+  if (name.size() >= 2 && name[1] == ':') {
+    char d = lower(name[0]);
+    if (d < 'a' || d > 'z') return -kDosPathNotFound;
+    name.remove_prefix(2);
+  }
+  if (!name.empty() && is_separator(name.front())) name.remove_prefix(1);  // the root
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    if (i == name.size() || is_separator(name[i])) {
+      parts.push_back(name.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  std::string_view file = parts.back();
+  parts.pop_back();
+  for (std::string_view part : parts) {
+    if (part == ".") continue;
+    if (!valid_component(part)) return -kDosPathNotFound;
+    out.folders.emplace_back(part);
+  }
+  out.file = file;
+  out.printer = is_printer(file);
+  if (!out.printer && (file == "." || !valid_component(file))) return -kDosPathNotFound;
+  return 0;
+}
+
+// The entry of a folder named name without regard to case: an exact match first, else the
+// first in byte order.
+std::optional<std::string> find_entry(int dir_fd, std::string_view name) {
+  int copy = ::dup(dir_fd);
+  if (copy < 0) return std::nullopt;
+  DIR* dir = ::fdopendir(copy);
+  if (!dir) {
+    ::close(copy);
+    return std::nullopt;
+  }
+  ::rewinddir(dir);
+  std::optional<std::string> best;
+  while (const dirent* e = ::readdir(dir)) {
+    std::string_view entry = e->d_name;
+    if (!same_name(entry, name)) continue;
+    if (entry == name) {
+      best = std::string(entry);
+      break;
+    }
+    if (!best || entry < *best) best = std::string(entry);
+  }
+  ::closedir(dir);
+  return best;
+}
+
+// Opens the folder that holds the named file; 0, or minus the DOS error. Symbolic links are
+// never followed, so the walk stays inside the drive.
+int open_folder(const std::filesystem::path& drive, const DosName& name, HostFd& out) {
+  HostFd dir(::open(drive.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.ok()) return -kDosPathNotFound;
+  for (const std::string& folder : name.folders) {
+    std::optional<std::string> entry = find_entry(dir.get(), folder);
+    if (!entry) return -kDosPathNotFound;
+    HostFd next(
+        ::openat(dir.get(), entry->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next.ok()) return -kDosPathNotFound;
+    dir = std::move(next);
+  }
+  out = std::move(dir);
+  return 0;
+}
+
+// 0 when the entry is a plain file; a link is refused as a path out of the drive, anything
+// else (a folder, a device) as access denied.
+int check_plain_file(int dir_fd, const std::string& entry) {
+  struct stat st {};
+  if (::fstatat(dir_fd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -kDosFileNotFound;
+  if (S_ISLNK(st.st_mode)) return -kDosPathNotFound;
+  if (!S_ISREG(st.st_mode)) return -kDosAccessDenied;
+  return 0;
+}
+
+int dos_error(int err) {
+  switch (err) {
+    case ENOENT:
+      return -kDosFileNotFound;
+    case ELOOP:
+    case ENOTDIR:
+      return -kDosPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return -kDosTooManyOpenFiles;
+    default:
+      return -kDosAccessDenied;
+  }
+}
+
+// Writes all of buf; the bytes written, or minus the DOS error when none were.
+int write_all(int fd, const void* buf, u16 count) {
+  const auto* bytes = static_cast<const u8*>(buf);
+  int done = 0;
+  while (done < count) {
+    ssize_t n = ::write(fd, bytes + done, std::size_t(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // A full disk gives a short count, as DOS does.
+      if (done > 0 || (n < 0 && errno == ENOSPC)) return done;
+      return -kDosAccessDenied;
+    }
+    done += int(n);
+  }
+  return done;
+}
+
+}  // namespace
+
+Dos::Handle* Dos::find(int handle) {
+  if (handle < 0 || handle >= kDosMaxHandles) return nullptr;
+  Handle& h = handles_[std::size_t(handle)];
+  return h.device == Device::kNone ? nullptr : &h;
+}
+
+int Dos::free_slot() const {
+  for (int i = 0; i < kDosMaxHandles; ++i) {
+    if (handles_[std::size_t(i)].device == Device::kNone) return i;
+  }
+  return -1;
+}
+
+int Dos::open(std::string_view name, int mode) {
+  int access = mode & 7;
+  if (access > kDosReadWrite) return -kDosInvalidAccess;
+  DosName parsed;
+  if (int err = parse(name, parsed)) return err;
+  int slot = free_slot();
+  if (slot < 0) return -kDosTooManyOpenFiles;
+  if (parsed.printer) {
+    handles_[std::size_t(slot)] = {Device::kPrinter, -1, access};
+    return slot;
+  }
+  HostFd dir;
+  if (int err = open_folder(drive_, parsed, dir)) return err;
+  std::optional<std::string> entry = find_entry(dir.get(), parsed.file);
+  if (!entry) return -kDosFileNotFound;
+  if (int err = check_plain_file(dir.get(), *entry)) return err;
+  static constexpr int kHostAccess[] = {O_RDONLY, O_WRONLY, O_RDWR};
+  int fd = ::openat(dir.get(), entry->c_str(), kHostAccess[access] | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return dos_error(errno);
+  handles_[std::size_t(slot)] = {Device::kFile, fd, access};
+  return slot;
+}
+
+int Dos::create(std::string_view name) {
+  DosName parsed;
+  if (int err = parse(name, parsed)) return err;
+  int slot = free_slot();
+  if (slot < 0) return -kDosTooManyOpenFiles;
+  if (parsed.printer) {
+    handles_[std::size_t(slot)] = {Device::kPrinter, -1, kDosReadWrite};
+    return slot;
+  }
+  HostFd dir;
+  if (int err = open_folder(drive_, parsed, dir)) return err;
+  std::optional<std::string> entry = find_entry(dir.get(), parsed.file);
+  if (entry) {
+    if (int err = check_plain_file(dir.get(), *entry)) return err;
+  }
+  std::string host_name = entry ? *entry : lowered(parsed.file);
+  int fd = ::openat(dir.get(), host_name.c_str(),
+                    O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return dos_error(errno);
+  handles_[std::size_t(slot)] = {Device::kFile, fd, kDosReadWrite};
+  return slot;
+}
+
+int Dos::read(int handle, void* buf, u16 count) {
+  Handle* h = find(handle);
+  if (!h) return -kDosInvalidHandle;
+  if (h->access == kDosWrite) return -kDosAccessDenied;
+  if (h->device != Device::kFile) return 0;
+  auto* bytes = static_cast<u8*>(buf);
+  int done = 0;
+  while (done < count) {
+    ssize_t n = ::read(h->fd, bytes + done, std::size_t(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return done > 0 ? done : -kDosAccessDenied;
+    if (n == 0) break;
+    done += int(n);
+  }
+  return done;
+}
+
+int Dos::write(int handle, const void* buf, u16 count) {
+  Handle* h = find(handle);
+  if (!h) return -kDosInvalidHandle;
+  if (h->access == kDosRead) return -kDosAccessDenied;
+  switch (h->device) {
+    case Device::kConsole:
+      return count;
+    case Device::kPrinter:
+      return write_printer(buf, count);
+    default:
+      break;
+  }
+  if (count == 0) {
+    off_t pos = ::lseek(h->fd, 0, SEEK_CUR);
+    if (pos < 0 || ::ftruncate(h->fd, pos) != 0) return -kDosAccessDenied;
+    return 0;
+  }
+  return write_all(h->fd, buf, count);
+}
+
+int Dos::write_printer(const void* buf, u16 count) {
+  if (count == 0) return 0;
+  HostFd out(::open(printer_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  if (!out.ok()) return -kDosAccessDenied;
+  return write_all(out.get(), buf, count);
+}
+
+s32 Dos::seek(int handle, s32 offset, int whence) {
+  Handle* h = find(handle);
+  if (!h) return -kDosInvalidHandle;
+  if (whence < kDosSeekSet || whence > kDosSeekEnd) return -kDosInvalidFunction;
+  if (h->device != Device::kFile) return 0;
+  off_t base = 0;
+  if (whence == kDosSeekCur) {
+    base = ::lseek(h->fd, 0, SEEK_CUR);
+  } else if (whence == kDosSeekEnd) {
+    struct stat st {};
+    base = ::fstat(h->fd, &st) == 0 ? st.st_size : -1;
+  }
+  if (base < 0) return -kDosSeekError;
+  std::int64_t target = std::int64_t(base) + offset;
+  if (target < 0 || target > INT32_MAX) return -kDosSeekError;
+  if (::lseek(h->fd, off_t(target), SEEK_SET) < 0) return -kDosSeekError;
+  return s32(target);
+}
+
+int Dos::close(int handle) {
+  Handle* h = find(handle);
+  if (!h) return -kDosInvalidHandle;
+  if (h->fd >= 0) ::close(h->fd);
+  *h = Handle{};
+  return 0;
+}
+
+int Dos::remove(std::string_view name) {
+  DosName parsed;
+  if (int err = parse(name, parsed)) return err;
+  if (parsed.printer) return -kDosAccessDenied;
+  HostFd dir;
+  if (int err = open_folder(drive_, parsed, dir)) return err;
+  std::optional<std::string> entry = find_entry(dir.get(), parsed.file);
+  if (!entry) return -kDosFileNotFound;
+  if (int err = check_plain_file(dir.get(), *entry)) return err;
+  if (::unlinkat(dir.get(), entry->c_str(), 0) != 0) return dos_error(errno);
+  return 0;
+}
+
+s32 Dos::file_length(int handle) {
+  Handle* h = find(handle);
+  if (!h) return -kDosInvalidHandle;
+  if (h->device != Device::kFile) return 0;
+  struct stat st {};
+  if (::fstat(h->fd, &st) != 0) return -kDosAccessDenied;
+  return st.st_size > INT32_MAX ? INT32_MAX : s32(st.st_size);
+}
+
+}  // namespace pc

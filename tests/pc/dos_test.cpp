@@ -1,0 +1,479 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pc/api.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path make_temp_folder() {
+  std::string pattern = (fs::temp_directory_path() / "dos_test_XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+void put_file(const fs::path& p, const std::string& contents) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << contents;
+}
+
+std::string host_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Reads the rest of a DOS file.
+std::string read_all(int handle) {
+  std::string out;
+  char buf[7];  // small on purpose: several reads
+  for (int n; (n = dos_read(handle, buf, sizeof buf)) > 0;) out.append(buf, std::size_t(n));
+  return out;
+}
+
+int write_text(int handle, std::string_view text) {
+  return dos_write(handle, text.data(), u16(text.size()));
+}
+
+// A machine whose drive is a fresh folder, with a second folder beside it that no name may
+// reach.
+class DosTest : public ::testing::Test {
+ protected:
+  DosTest() : root_(make_temp_folder()), drive_(root_ / "drive"), outside_(root_ / "outside") {
+    fs::create_directories(drive_);
+    fs::create_directories(outside_);
+  }
+  ~DosTest() override {
+    machine_.reset();
+    fs::remove_all(root_);
+  }
+  void SetUp() override { start(MachineConfig{}); }
+
+  void start(MachineConfig cfg) {
+    machine_.reset();
+    cfg.drive = drive_;
+    machine_ = std::make_unique<Machine>(cfg);
+  }
+
+  fs::path root_, drive_, outside_;
+  std::unique_ptr<Machine> machine_;
+};
+
+// --- names ---
+
+struct NameCase {
+  const char* name;
+  const char* host;  // below the drive
+};
+
+TEST_F(DosTest, NamesMatchWithoutRegardToCaseFromTheRoot) {
+  put_file(drive_ / "order.doc", "order form");
+  put_file(drive_ / "Sub" / "deep" / "File.Txt", "deep file");
+  const NameCase cases[] = {
+      {"ORDER.DOC", "order.doc"},        {"order.doc", "order.doc"},
+      {"C:\\ORDER.DOC", "order.doc"},    {"c:order.doc", "order.doc"},
+      {"\\Order.Doc", "order.doc"},      {".\\order.doc", "order.doc"},
+      {"SUB\\DEEP\\FILE.TXT", "Sub/deep/File.Txt"},
+      {"sub/Deep/file.txt", "Sub/deep/File.Txt"},
+      {"C:\\sub\\.\\deep\\file.txt", "Sub/deep/File.Txt"},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    int h = dos_open(c.name, kDosRead);
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(read_all(h), host_file(drive_ / c.host));
+    EXPECT_EQ(dos_close(h), 0);
+  }
+}
+
+TEST_F(DosTest, ExactCaseWinsWhenTwoHostNamesDifferOnlyInCase) {
+  put_file(drive_ / "DATA.BIN", "upper");
+  put_file(drive_ / "data.bin", "lower");
+  put_file(drive_ / "Data.bin", "mixed");
+  int h = dos_open("Data.bin", kDosRead);
+  EXPECT_EQ(read_all(h), "mixed");
+  dos_close(h);
+  h = dos_open("DATA.bin", kDosRead);  // no exact match: the first in byte order
+  EXPECT_EQ(read_all(h), "upper");
+  dos_close(h);
+}
+
+struct RefusedCase {
+  const char* name;
+  int error;
+};
+
+TEST_F(DosTest, NamesThatLeaveTheDriveAreRefused) {
+  put_file(outside_ / "secret.txt", "secret");
+  put_file(drive_ / "sub" / "x", "inside");
+  put_file(drive_ / "x", "inside");
+  fs::create_directory_symlink(outside_, drive_ / "out");
+  fs::create_symlink(outside_ / "secret.txt", drive_ / "secret.txt");
+  fs::create_symlink("x", drive_ / "alias");  // even a link that stays inside
+  const std::string host_path = (outside_ / "secret.txt").string();
+  const RefusedCase cases[] = {
+      {"..\\outside\\secret.txt", -kDosPathNotFound},
+      {"C:\\..\\outside\\secret.txt", -kDosPathNotFound},
+      {"sub\\..\\..\\outside\\secret.txt", -kDosPathNotFound},
+      {"sub\\..\\x", -kDosPathNotFound},
+      {"../outside/secret.txt", -kDosPathNotFound},
+      {"..", -kDosPathNotFound},
+      {host_path.c_str(), -kDosPathNotFound},
+      {"out\\secret.txt", -kDosPathNotFound},
+      {"OUT\\SECRET.TXT", -kDosPathNotFound},
+      {"secret.txt", -kDosPathNotFound},
+      {"alias", -kDosPathNotFound},
+  };
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(dos_open(c.name, kDosRead), c.error);
+    EXPECT_EQ(dos_open(c.name, kDosReadWrite), c.error);
+    EXPECT_EQ(dos_create(c.name), c.error);
+    EXPECT_EQ(dos_delete(c.name), c.error);
+  }
+  EXPECT_EQ(host_file(outside_ / "secret.txt"), "secret");
+  EXPECT_EQ(host_file(drive_ / "x"), "inside");
+  EXPECT_TRUE(fs::is_symlink(drive_ / "secret.txt"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside_), fs::directory_iterator()), 1);
+}
+
+TEST_F(DosTest, MissingFilesFoldersAndBadNames) {
+  put_file(drive_ / "sub" / "a.txt", "a");
+  fs::create_directory(drive_ / "folder");
+  const RefusedCase cases[] = {
+      {"missing.txt", -kDosFileNotFound},   {"sub\\missing.txt", -kDosFileNotFound},
+      {"nosuch\\a.txt", -kDosPathNotFound}, {"sub\\a.txt\\b", -kDosPathNotFound},
+      {"folder", -kDosAccessDenied},        {"sub\\", -kDosPathNotFound},
+      {"C:", -kDosPathNotFound},            {"*.txt", -kDosPathNotFound},
+      {"", -kDosFileNotFound},              {"sub\\\\a.txt", -kDosPathNotFound},
+  };
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(dos_open(c.name, kDosRead), c.error);
+  }
+}
+
+TEST_F(DosTest, CreateMakesLowerCaseNamesUnlessTheFileExistsInAnotherCase) {
+  put_file(drive_ / "Sub" / "SCORES.DAT", "old high scores");
+  int h = dos_create("NEW.TXT");
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(write_text(h, "new"), 3);
+  dos_close(h);
+  EXPECT_EQ(host_file(drive_ / "new.txt"), "new");
+
+  h = dos_create("sub\\Scores.Dat");
+  ASSERT_GE(h, 0);
+  dos_close(h);
+  EXPECT_TRUE(fs::exists(drive_ / "Sub" / "SCORES.DAT"));
+  EXPECT_EQ(fs::file_size(drive_ / "Sub" / "SCORES.DAT"), 0u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(drive_ / "Sub"), fs::directory_iterator()), 1);
+
+  EXPECT_EQ(dos_create("nosuch\\new.txt"), -kDosPathNotFound);
+  fs::create_directory(drive_ / "folder");
+  EXPECT_EQ(dos_create("FOLDER"), -kDosAccessDenied);
+}
+
+// --- files ---
+
+TEST_F(DosTest, CreateTruncatesAndTheHandleReadsWhatWasWritten) {
+  put_file(drive_ / "temp", "a much longer old board");
+  int h = dos_create("TEMP");
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(dos_file_length(h), 0);
+  EXPECT_EQ(write_text(h, "board"), 5);
+  EXPECT_EQ(dos_seek(h, 0, kDosSeekSet), 0);
+  EXPECT_EQ(read_all(h), "board");
+  dos_close(h);
+  EXPECT_EQ(host_file(drive_ / "temp"), "board");
+}
+
+TEST_F(DosTest, WritesReachTheHostFileAtOnce) {
+  int h = dos_create("save.dat");
+  write_text(h, "slot 1");
+  EXPECT_EQ(host_file(drive_ / "save.dat"), "slot 1");  // still open
+}
+
+TEST_F(DosTest, ReadsAtTheEndGiveNothing) {
+  put_file(drive_ / "ten.bin", "0123456789");
+  int h = dos_open("ten.bin", kDosRead);
+  char buf[16];
+  EXPECT_EQ(dos_read(h, buf, 4), 4);
+  EXPECT_EQ(dos_read(h, buf, 16), 6);  // short read at the end
+  EXPECT_EQ(std::string(buf, 6), "456789");
+  EXPECT_EQ(dos_read(h, buf, 16), 0);
+  EXPECT_EQ(dos_read(h, buf, 16), 0);
+  EXPECT_EQ(dos_read(h, buf, 0), 0);
+
+  put_file(drive_ / "empty.bin", "");
+  int e = dos_open("empty.bin", kDosRead);
+  EXPECT_EQ(dos_read(e, buf, 16), 0);
+}
+
+struct SeekCase {
+  s32 offset;
+  int whence;
+  s32 result;     // new position or minus the error
+  s32 next_byte;  // what a read there gives, -1 for nothing
+};
+
+TEST_F(DosTest, SeekFromEachOriginAndFileLength) {
+  put_file(drive_ / "ten.bin", "0123456789");
+  int h = dos_open("ten.bin", kDosRead);
+  EXPECT_EQ(dos_file_length(h), 10);
+  // Each case starts at position 3; a failed seek leaves it there.
+  const SeekCase cases[] = {
+      {0, kDosSeekSet, 0, '0'},        {7, kDosSeekSet, 7, '7'},
+      {2, kDosSeekCur, 5, '5'},        {-3, kDosSeekCur, 0, '0'},
+      {0, kDosSeekEnd, 10, -1},        {-1, kDosSeekEnd, 9, '9'},
+      {25, kDosSeekSet, 25, -1},       {-4, kDosSeekCur, -kDosSeekError, '3'},
+      {-11, kDosSeekEnd, -kDosSeekError, '3'}, {0, 3, -kDosInvalidFunction, '3'},
+  };
+  for (const SeekCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.offset << " from " << c.whence);
+    ASSERT_EQ(dos_seek(h, 3, kDosSeekSet), 3);
+    EXPECT_EQ(dos_seek(h, c.offset, c.whence), c.result);
+    char b = 0;
+    int n = dos_read(h, &b, 1);
+    EXPECT_EQ(n == 1 ? b : -1, c.next_byte);
+  }
+  EXPECT_EQ(dos_file_length(h), 10);
+}
+
+TEST_F(DosTest, WritingPastTheEndFillsWithZerosAndAnEmptyWriteTruncates) {
+  int h = dos_create("grow.bin");
+  EXPECT_EQ(dos_seek(h, 4, kDosSeekSet), 4);
+  EXPECT_EQ(write_text(h, "xy"), 2);
+  EXPECT_EQ(dos_file_length(h), 6);
+  EXPECT_EQ(host_file(drive_ / "grow.bin"), std::string("\0\0\0\0xy", 6));
+  EXPECT_EQ(dos_seek(h, 5, kDosSeekSet), 5);
+  EXPECT_EQ(dos_write(h, "", 0), 0);
+  EXPECT_EQ(dos_file_length(h), 5);
+  EXPECT_EQ(dos_seek(h, 0, kDosSeekCur), 5);
+  EXPECT_EQ(host_file(drive_ / "grow.bin"), std::string("\0\0\0\0x", 5));
+}
+
+TEST_F(DosTest, OpenForWritingKeepsTheContentsAndModesAreEnforced) {
+  put_file(drive_ / "cfg.dat", "abcdef");
+  int w = dos_open("CFG.DAT", kDosWrite);
+  ASSERT_GE(w, 0);
+  char buf[4];
+  EXPECT_EQ(dos_read(w, buf, 4), -kDosAccessDenied);
+  EXPECT_EQ(write_text(w, "XY"), 2);
+  dos_close(w);
+  EXPECT_EQ(host_file(drive_ / "cfg.dat"), "XYcdef");
+
+  int r = dos_open("cfg.dat", kDosRead);
+  EXPECT_EQ(write_text(r, "no"), -kDosAccessDenied);
+  dos_close(r);
+  EXPECT_EQ(dos_open("cfg.dat", 3), -kDosInvalidAccess);
+  int shared = dos_open("cfg.dat", 0x40 | kDosReadWrite);  // sharing bits are ignored
+  EXPECT_GE(shared, 0);
+}
+
+TEST_F(DosTest, BadHandlesFail) {
+  char buf[4];
+  int failed = dos_open("missing.txt", kDosRead);
+  EXPECT_EQ(failed, -kDosFileNotFound);
+  EXPECT_EQ(dos_read(failed, buf, 4), -kDosInvalidHandle);
+  EXPECT_EQ(dos_write(failed, buf, 4), -kDosInvalidHandle);
+  EXPECT_EQ(dos_seek(failed, 0, kDosSeekSet), -kDosInvalidHandle);
+  EXPECT_EQ(dos_file_length(failed), -kDosInvalidHandle);
+  EXPECT_EQ(dos_close(failed), -kDosInvalidHandle);
+
+  put_file(drive_ / "a.txt", "a");
+  int h = dos_open("a.txt", kDosRead);
+  EXPECT_EQ(dos_close(h), 0);
+  EXPECT_EQ(dos_read(h, buf, 4), -kDosInvalidHandle);
+  EXPECT_EQ(dos_close(h), -kDosInvalidHandle);
+  EXPECT_EQ(dos_read(kDosMaxHandles, buf, 4), -kDosInvalidHandle);
+  EXPECT_EQ(dos_read(12, buf, 4), -kDosInvalidHandle);  // never opened
+}
+
+TEST_F(DosTest, TwentyHandlesAProgram) {
+  put_file(drive_ / "a.txt", "a");
+  std::vector<int> handles;
+  for (int i = 5; i < kDosMaxHandles; ++i) {
+    int h = dos_open("a.txt", kDosRead);
+    EXPECT_EQ(h, i);
+    handles.push_back(h);
+  }
+  EXPECT_EQ(dos_open("a.txt", kDosRead), -kDosTooManyOpenFiles);
+  EXPECT_EQ(dos_create("b.txt"), -kDosTooManyOpenFiles);
+  EXPECT_EQ(dos_open("PRN", kDosWrite), -kDosTooManyOpenFiles);
+  EXPECT_FALSE(fs::exists(drive_ / "b.txt"));
+  dos_close(9);
+  EXPECT_EQ(dos_open("a.txt", kDosRead), 9);  // the lowest free handle
+  dos_close(kDosPrinterHandle);  // a standard handle frees its number too
+  EXPECT_EQ(dos_create("b.txt"), kDosPrinterHandle);
+}
+
+TEST_F(DosTest, DeleteRemovesFilesOnly) {
+  put_file(drive_ / "sub" / "Temp", "board");
+  EXPECT_EQ(dos_delete("SUB\\TEMP"), 0);
+  EXPECT_FALSE(fs::exists(drive_ / "sub" / "Temp"));
+  EXPECT_EQ(dos_delete("SUB\\TEMP"), -kDosFileNotFound);
+  EXPECT_EQ(dos_delete("sub"), -kDosAccessDenied);
+  EXPECT_TRUE(fs::is_directory(drive_ / "sub"));
+  EXPECT_EQ(dos_delete("PRN"), -kDosAccessDenied);
+}
+
+// --- the printer ---
+
+TEST_F(DosTest, PrinterNamesAndHandleFourAppendToTheCaptureFile) {
+  MachineConfig cfg;
+  cfg.printer = root_ / "printer.txt";
+  start(cfg);
+  put_file(cfg.printer, "earlier\r\n");
+  EXPECT_EQ(write_text(kDosPrinterHandle, "handle4 "), 8);
+  for (const char* name : {"PRN", "prn", "PRN:", "Prn.Txt", "C:\\PRN"}) {
+    SCOPED_TRACE(name);
+    int h = dos_open(name, kDosWrite);
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(write_text(h, name), int(std::strlen(name)));
+    EXPECT_EQ(dos_seek(h, 0, kDosSeekEnd), 0);
+    EXPECT_EQ(dos_close(h), 0);
+  }
+  int h = dos_create("prn");
+  write_text(h, "|created");
+  dos_close(h);
+  EXPECT_EQ(host_file(cfg.printer), "earlier\r\nhandle4 PRNprnPRN:Prn.TxtC:\\PRN|created");
+  EXPECT_FALSE(fs::exists(drive_ / "prn"));
+  EXPECT_FALSE(fs::exists(drive_ / "prn.txt"));
+
+  // Names that only begin like the device are files.
+  EXPECT_EQ(dos_open("PRNX", kDosRead), -kDosFileNotFound);
+}
+
+TEST_F(DosTest, PrinterCaptureDefaultsToTheDriveAndOtherStandardHandlesSwallowOutput) {
+  EXPECT_EQ(write_text(kDosPrinterHandle, "line\r\n"), 6);
+  EXPECT_EQ(host_file(drive_ / "prn.out"), "line\r\n");
+  char buf[4];
+  EXPECT_EQ(dos_read(0, buf, 4), 0);
+  EXPECT_EQ(write_text(1, "out"), 3);
+  EXPECT_EQ(write_text(2, "err"), 3);
+}
+
+TEST_F(DosTest, OpenFilesAreClosedWithTheMachine) {
+  auto open_fds = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  put_file(drive_ / "a.txt", "a");
+  machine_.reset();
+  auto before = open_fds();
+  start(MachineConfig{});
+  for (int i = 0; i < 5; ++i) ASSERT_GE(dos_open("a.txt", kDosRead), 0);
+  EXPECT_GE(open_fds(), before + 5);
+  machine_.reset();
+  EXPECT_EQ(open_fds(), before);
+}
+
+TEST_F(DosTest, EveryCallIsAYieldPoint) {
+  Ticks t0 = machine_->now();
+  dos_open("missing", kDosRead);
+  dos_free_memory();
+  dos_get_break();
+  EXPECT_EQ(machine_->now() - t0, 3 * machine_->config().yield_cost);
+}
+
+// --- memory ---
+
+struct CostCase {
+  u32 bytes;
+  u32 cost;
+};
+
+TEST_F(DosTest, BlocksCostWholeParagraphsAndAHeader) {
+  const u32 start_free = machine_->config().conventional_memory - machine_->config().program_size;
+  EXPECT_EQ(dos_free_memory(), start_free);
+  const CostCase cases[] = {{0, 16}, {1, 32}, {15, 32}, {16, 32}, {17, 48}, {4096, 4112},
+                            {64000, 64016}};
+  for (const CostCase& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    u32 before = dos_free_memory();
+    void* p = dos_alloc(c.bytes);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(before - dos_free_memory(), c.cost);
+    dos_free(p);
+    EXPECT_EQ(dos_free_memory(), before);
+  }
+}
+
+TEST_F(DosTest, NoMemoryWhenTheBudgetIsSpent) {
+  MachineConfig cfg;
+  cfg.conventional_memory = 100000;
+  cfg.program_size = 30000;
+  start(cfg);
+  EXPECT_EQ(dos_free_memory(), 70000u);
+  void* a = dos_alloc(40000);  // 40016
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(dos_free_memory(), 29984u);
+  EXPECT_EQ(dos_alloc(29969), nullptr);  // 29984 + 16: one paragraph too many
+  EXPECT_EQ(dos_free_memory(), 29984u);
+  void* b = dos_alloc(29968);  // exactly what is left
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(dos_free_memory(), 0u);
+  EXPECT_EQ(dos_alloc(0), nullptr);
+  EXPECT_EQ(dos_alloc(0xFFFFFFFFu), nullptr);
+
+  int unknown = 0;
+  dos_free(&unknown);
+  dos_free(nullptr);
+  EXPECT_EQ(dos_free_memory(), 0u);
+  dos_free(a);
+  EXPECT_EQ(dos_free_memory(), 40016u);
+  dos_free(a);  // twice: no longer a block
+  EXPECT_EQ(dos_free_memory(), 40016u);
+  EXPECT_NE(dos_alloc(40000), nullptr);
+}
+
+TEST_F(DosTest, BlocksAreZeroedAndWritable) {
+  auto* p = static_cast<u8*>(dos_alloc(1000));
+  ASSERT_NE(p, nullptr);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(p[i], 0) << i;
+  p[999] = 0xAA;
+  dos_free(p);
+}
+
+TEST_F(DosTest, ProgramLargerThanMemoryLeavesNothing) {
+  MachineConfig cfg;
+  cfg.conventional_memory = 1000;
+  cfg.program_size = 2000;
+  start(cfg);
+  EXPECT_EQ(dos_free_memory(), 0u);
+  EXPECT_EQ(dos_alloc(1), nullptr);
+}
+
+// --- Ctrl-Break ---
+
+TEST_F(DosTest, BreakFlagThroughCallsAndInterrupt21) {
+  EXPECT_FALSE(dos_get_break());
+  dos_set_break(true);
+  EXPECT_TRUE(dos_get_break());
+  Regs r;
+  r.ax = 0x3300;
+  int86(0x21, r);
+  EXPECT_EQ(r.dl(), 1);
+  r.ax = 0x3301;
+  r.dx = 0;
+  int86(0x21, r);
+  EXPECT_FALSE(dos_get_break());
+  r.ax = 0x3307;
+  int86(0x21, r);
+  EXPECT_EQ(r.al(), 0xFF);
+}
+
+}  // namespace
+}  // namespace pc
