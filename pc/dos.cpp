@@ -46,11 +46,8 @@ Dos::Dos(Machine& m)
                   ? m.config().conventional_memory - m.config().program_size
                   : 0) {
   if (printer_.empty()) printer_ = drive_ / "prn.out";
-  handles_[0] = {Device::kConsole, -1, kDosReadWrite};
-  handles_[1] = {Device::kConsole, -1, kDosReadWrite};
-  handles_[2] = {Device::kConsole, -1, kDosReadWrite};
-  handles_[3] = {Device::kConsole, -1, kDosReadWrite};
-  handles_[kDosPrinterHandle] = {Device::kPrinter, -1, kDosReadWrite};
+  for (int i = 0; i < kDosPrinterHandle; ++i) handles_[std::size_t(i)] = {Device::kConsole};
+  handles_[kDosPrinterHandle] = {Device::kPrinter};
   previous_int21_ = m.vector(0x21);
   m.set_vector(0x21, &int21);
 }
