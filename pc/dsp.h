@@ -1,5 +1,10 @@
-// Sound Blaster DSP at 220h.
+// Sound Blaster DSP at 220h: reset, status, version, speaker switch and direct 8-bit output.
 #pragma once
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "pc/mixer.h"
 #include "pc/types.h"
 
 namespace pc {
@@ -8,7 +13,59 @@ class Machine;
 
 class Dsp {
  public:
+  static constexpr u16 kBase = 0x220;
+  static constexpr u16 kResetPort = kBase + 0x6;
+  static constexpr u16 kReadPort = kBase + 0xA;
+  static constexpr u16 kWritePort = kBase + 0xC;     // commands and data; reads the write status
+  static constexpr u16 kReadStatusPort = kBase + 0xE;
+  // Output per step of the 8-bit level away from 80h.
+  static constexpr int kScale = 96;
+  // How long the DSP reports busy after a byte is written to it.
+  static constexpr Ticks kBusyTicks = 4;
+
   explicit Dsp(Machine& m);
+
+  bool speaker_on() const { return speaker_on_; }
+  // The level the direct output holds now (80h is silence).
+  u8 dac() const { return dac_; }
+  // Bytes played through the direct output command since the machine started.
+  std::uint64_t direct_bytes() const { return direct_bytes_; }
+  // Keeps the write status busy until virtual time `until` (a slow card).
+  void hold_busy(Ticks until) { busy_until_ = std::max(busy_until_, until); }
+
+  // Adds the DSP's output for samples first, first + 1, ... to out.
+  void render(std::uint64_t first, MixBuffer out);
+
+ private:
+  u8 in(u16 port);
+  void out(u16 port, u8 value);
+  void write(u8 value);
+  void run(u8 command);
+  void reset();
+  void answer(u8 value) { answers_.push_back(value); }
+  void level_changed();
+
+  struct Change {
+    Ticks when;
+    int level;
+  };
+
+  Machine& m_;
+  bool in_reset_ = false;
+  Ticks busy_until_ = 0;
+  std::vector<u8> answers_;  // bytes waiting at the read port, oldest first
+  u8 last_read_ = 0xFF;
+  u8 command_ = 0;
+  int params_left_ = 0;
+  std::vector<u8> params_;
+  bool speaker_on_ = false;
+  u8 dac_ = 0x80;
+  u8 test_register_ = 0;
+  u8 time_constant_ = 0;
+  std::uint64_t direct_bytes_ = 0;
+
+  int level_ = 0;                // output level at the end of what has been rendered
+  std::vector<Change> pending_;  // level changes not rendered yet, in time order
 };
 
 }  // namespace pc

@@ -1,9 +1,53 @@
 #include "pc/mixer.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "pc/dsp.h"
+#include "pc/host.h"
 #include "pc/machine.h"
+#include "pc/opl.h"
+#include "pc/speaker.h"
 
 namespace pc {
 
-Mixer::Mixer(Machine&) {}
+namespace {
+
+// Most samples rendered in one go; a longer stretch goes out in several pieces.
+constexpr std::uint64_t kMaxBlock = 4096;
+
+}  // namespace
+
+Mixer::Mixer(Machine& m) : m_(m) { schedule_push(); }
+
+Mixer::~Mixer() { m_.scheduler().cancel(push_event_); }
+
+void Mixer::schedule_push() {
+  push_event_ = m_.scheduler().at(m_.now() + kPushPeriod, [this] {
+    schedule_push();
+    flush();
+  });
+}
+
+void Mixer::flush() {
+  std::uint64_t end = samples_complete(m_.now());
+  while (next_sample_ < end) render(std::min(end - next_sample_, kMaxBlock));
+}
+
+void Mixer::render(std::uint64_t count) {
+  sum_.assign(count, 0);
+  MixBuffer sum(sum_);
+  m_.speaker().render(next_sample_, sum);
+  m_.dsp().render(next_sample_, sum);
+  m_.opl().render(next_sample_, sum);
+  next_sample_ += count;
+
+  out_.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    out_[i] = std::int16_t(std::clamp<std::int32_t>(sum_[i], std::numeric_limits<std::int16_t>::min(),
+                                                    std::numeric_limits<std::int16_t>::max()));
+  }
+  if (Host* host = m_.host()) host->audio(out_);
+}
 
 }  // namespace pc

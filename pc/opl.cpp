@@ -1,9 +1,131 @@
 #include "pc/opl.h"
 
+#include <adplug/emuopl.h>
+
+#include <algorithm>
+
 #include "pc/machine.h"
 
 namespace pc {
 
-Opl::Opl(Machine&) {}
+namespace {
+
+constexpr u8 kTimer1Register = 0x02;
+constexpr u8 kTimer2Register = 0x03;
+constexpr u8 kControlRegister = 0x04;
+constexpr u8 kStatusLowBits = 0x06;  // what the lower bits of an OPL2's status read
+constexpr std::size_t kChunk = 512;
+
+}  // namespace
+
+Ticks Opl::Timer::period() const {
+  Ticks p = Ticks(256 - preset) * unit_us * kPitHz / 1000000;
+  return std::max<Ticks>(p, 1);
+}
+
+void Opl::Timer::catch_up(Ticks now) {
+  if (now <= checked) return;
+  if (running && !masked) {
+    Ticks p = period();
+    Ticks last = start + (now - start) / p * p;  // the latest overflow at or before now
+    if (last > start && last > checked) flag = true;
+  }
+  checked = now;
+}
+
+Opl::Opl(Machine& m) : m_(m), chip_(std::make_unique<CEmuopl>(kAudioRate, true, false)) {
+  chip_->init();
+  auto in = [this](u16 port) -> u8 {
+    return (port == kAddressPort || port == kCardAddressPort) ? status() : 0xFF;
+  };
+  auto out = [this](u16 port, u8 value) {
+    if (port == kAddressPort || port == kCardAddressPort) {
+      select(value);
+    } else {
+      write(value);
+    }
+  };
+  m.map_ports(kAddressPort, kDataPort, in, out);
+  m.map_ports(kCardAddressPort, kCardDataPort, in, out);
+}
+
+Opl::~Opl() = default;
+
+u8 Opl::status() {
+  Ticks now = m_.now();
+  timer1_.catch_up(now);
+  timer2_.catch_up(now);
+  u8 s = kStatusLowBits;
+  if (timer1_.flag) s |= 0xC0;
+  if (timer2_.flag) s |= 0xA0;
+  return s;
+}
+
+void Opl::write(u8 value) {
+  Ticks now = m_.now();
+  u8 index = address_;
+  regs_[index] = value;
+  switch (index) {
+    case kTimer1Register:
+    case kTimer2Register: {
+      Timer& t = index == kTimer1Register ? timer1_ : timer2_;
+      t.catch_up(now);
+      // A running counter takes the new preset at its next overflow.
+      if (t.running) t.start += (now - t.start) / t.period() * t.period();
+      t.preset = value;
+      return;
+    }
+    case kControlRegister:
+      control(value);
+      return;
+    default:
+      pending_.push_back(Write{now, index, value});
+  }
+}
+
+void Opl::control(u8 value) {
+  Ticks now = m_.now();
+  timer1_.catch_up(now);
+  timer2_.catch_up(now);
+  if (value & 0x80) {  // resets the flags; the other bits are ignored
+    timer1_.flag = false;
+    timer2_.flag = false;
+    return;
+  }
+  timer1_.masked = value & 0x40;
+  timer2_.masked = value & 0x20;
+  for (auto [t, run] : {std::pair{&timer1_, bool(value & 0x01)}, std::pair{&timer2_, bool(value & 0x02)}}) {
+    if (run && !t->running) t->start = now;
+    t->running = run;
+  }
+}
+
+void Opl::render(std::uint64_t first, MixBuffer out) {
+  std::uint64_t pos = first;
+  std::uint64_t end = first + out.size();
+  std::size_t next = 0;
+  for (; next < pending_.size(); ++next) {
+    std::uint64_t at = std::max(first_sample_from(pending_[next].when), pos);
+    if (at >= end) break;
+    emulate(at - pos, out.subspan(pos - first));
+    pos = at;
+    chip_->write(pending_[next].index, pending_[next].value);
+    written_ = true;
+  }
+  emulate(end - pos, out.subspan(pos - first));
+  pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(next));
+}
+
+void Opl::emulate(std::uint64_t count, MixBuffer out) {
+  if (!written_) return;
+  chip_out_.resize(kChunk);
+  std::size_t done = 0;
+  while (done < count) {
+    std::size_t n = std::min<std::size_t>(kChunk, count - done);
+    chip_->update(chip_out_.data(), int(n));
+    for (std::size_t i = 0; i < n; ++i) out[done + i] += std::int32_t(chip_out_[i]) * kGain;
+    done += n;
+  }
+}
 
 }  // namespace pc

@@ -1,6 +1,14 @@
-// OPL2 FM chip at 388h.
+// OPL2 FM chip at 388h/389h, also at 228h/229h: registers, timers and status.
 #pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "pc/mixer.h"
 #include "pc/types.h"
+
+class CEmuopl;
 
 namespace pc {
 
@@ -8,7 +16,58 @@ class Machine;
 
 class Opl {
  public:
+  static constexpr u16 kAddressPort = 0x388;  // write: register index; read: status
+  static constexpr u16 kDataPort = 0x389;
+  static constexpr u16 kCardAddressPort = 0x228;  // the same chip on the sound card
+  static constexpr u16 kCardDataPort = 0x229;
+  // Output gain applied to the emulator's samples.
+  static constexpr int kGain = 2;
+
   explicit Opl(Machine& m);
+  ~Opl();
+  Opl(const Opl&) = delete;
+  Opl& operator=(const Opl&) = delete;
+
+  // The status byte at virtual time now: 80h any flag, 40h timer 1, 20h timer 2.
+  u8 status();
+  void select(u8 index) { address_ = index; }
+  void write(u8 value);
+  // The value last written to a register.
+  u8 reg(u8 index) const { return regs_[index]; }
+
+  // Adds the chip's output for samples first, first + 1, ... to out.
+  void render(std::uint64_t first, MixBuffer out);
+
+ private:
+  struct Timer {
+    Ticks unit_us;          // one step of the counter
+    u8 preset = 0;
+    bool running = false;
+    bool masked = false;
+    bool flag = false;
+    Ticks start = 0;        // when the counter last loaded its preset
+    Ticks checked = 0;      // overflows up to here have been looked at
+    Ticks period() const;
+    void catch_up(Ticks now);
+  };
+  struct Write {
+    Ticks when;
+    u8 index;
+    u8 value;
+  };
+
+  void control(u8 value);
+  void emulate(std::uint64_t count, MixBuffer out);
+
+  Machine& m_;
+  u8 address_ = 0;
+  std::array<u8, 256> regs_{};
+  Timer timer1_{80};
+  Timer timer2_{320};
+  std::unique_ptr<CEmuopl> chip_;
+  bool written_ = false;         // nothing sounds before the first write
+  std::vector<Write> pending_;   // writes not yet given to the emulator, in time order
+  std::vector<short> chip_out_;
 };
 
 }  // namespace pc

@@ -1,5 +1,10 @@
 // PC speaker: a square wave from timer channel 2 and port 61h.
 #pragma once
+#include <cstdint>
+#include <vector>
+
+#include "pc/mixer.h"
+#include "pc/pit.h"
 #include "pc/types.h"
 
 namespace pc {
@@ -8,9 +13,33 @@ class Machine;
 
 class Speaker {
  public:
+  // Output swing between the cone in and out, before the coupling filter.
+  static constexpr int kAmplitude = 12000;
+
   explicit Speaker(Machine& m);
   // The timer's channel 2 or the bits of port 61h changed at virtual time `now`.
   void drive_changed(Ticks now);
+  // Records a new drive from `now` on; drive_changed reads it from the timer.
+  void set_drive(Ticks now, const Pit::SpeakerDrive& drive);
+
+  // Clocks in [a, b) during which the cone is out under drive d.
+  static Ticks high_ticks(const Pit::SpeakerDrive& d, Ticks a, Ticks b);
+
+  // Adds the speaker's output for samples first, first + 1, ... to out.
+  void render(std::uint64_t first, MixBuffer out);
+
+ private:
+  struct Change {
+    Ticks when;
+    Pit::SpeakerDrive drive;
+  };
+
+  Machine& m_;
+  Pit::SpeakerDrive drive_{};     // the drive at the end of what has been rendered
+  std::vector<Change> pending_;   // changes not rendered yet, in time order
+  // One-pole high-pass: the coupling that keeps a held level from sounding as an offset.
+  double last_in_ = 0;
+  double last_out_ = 0;
 };
 
 }  // namespace pc
