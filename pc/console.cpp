@@ -188,9 +188,19 @@ void con_textattr(u8 attribute) { enter().attribute = attribute; }
 ConsoleInfo con_info() {
   State& s = enter();
   Pos p = bios_cursor();
-  return ConsoleInfo{s.left + 1,         s.top + 1,   s.right + 1, s.bottom + 1,
-                     p.col - s.left + 1, p.row - s.top + 1, s.attribute, s.mode,
-                     s.columns,          s.rows,      s.segment};
+  ConsoleInfo info;
+  info.left = s.left + 1;
+  info.top = s.top + 1;
+  info.right = s.right + 1;
+  info.bottom = s.bottom + 1;
+  info.x = p.col - s.left + 1;
+  info.y = p.row - s.top + 1;
+  info.attribute = s.attribute;
+  info.mode = s.mode;
+  info.columns = s.columns;
+  info.rows = s.rows;
+  info.segment = s.segment;
+  return info;
 }
 
 void con_clrscr() {

@@ -64,10 +64,10 @@ ConsoleInfo con_info();
 void con_clrscr();
 // Blanks from the cursor to the right edge of the window; the cursor stays.
 void con_clreol();
-// Writes characters at the cursor. \r goes to column 1, \n one row down (same column), \b one
-// column left (not past column 1, nothing erased), \a sounds the bell; every other byte is
-// shown. Text wraps at the window's right edge; going below the bottom row scrolls the window
-// up one row.
+// Writes characters at the cursor (brought into the window first if it lies outside).
+// \r goes to column 1, \n one row down (same column), \b one column left (not past column 1,
+// nothing erased), \a sounds the bell; every other byte is shown. Text wraps at the window's
+// right edge; going below the bottom row scrolls the window up one row.
 void con_puts(std::string_view text);
 void con_putch(char c);
 // con_puts of the formatted text (at most 511 characters).

@@ -9,6 +9,7 @@
 
 #include "pc/api.h"
 #include "pc/bda.h"
+#include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/pic.h"
 
@@ -127,6 +128,14 @@ TEST_F(ConsoleTest, ControlCharacters) {
   EXPECT_EQ(text_at(5, 6, 5), "Y.ef.");   // \n keeps the column; \b stops at column 1
   EXPECT_EQ(con_wherex(), 2);
   EXPECT_EQ(con_wherey(), 4);
+}
+
+TEST_F(ConsoleTest, PrintfWritesTheFormattedText) {
+  con_printf(" code:  %d-%lu\r\n", 9, 123456ul);
+  EXPECT_EQ(text_at(1, 1, 16), " code:  9-123456");
+  EXPECT_EQ(con_wherey(), 2);
+  con_printf("%s", std::string(600, 'z').c_str());  // cut at 511 characters
+  EXPECT_EQ(con_wherex(), 511 % 80 + 1);
 }
 
 TEST_F(ConsoleTest, FullLastRowOfTheScreenScrollsTheScreen) {
@@ -305,6 +314,17 @@ TEST_F(ConsoleTest, ExtendedKeysGiveZeroThenTheScanCode) {
   EXPECT_TRUE(con_kbhit());
   EXPECT_EQ(con_getch(), 0x48);
   EXPECT_EQ(con_getch(), 27);
+  EXPECT_FALSE(con_kbhit());
+}
+
+TEST_F(ConsoleTest, KeysTypedOnTheKeyboardComeThroughTheBios) {
+  for (Key k : {Key::Up, Key::A}) {
+    m.keyboard().host_key(k, true);
+    m.keyboard().host_key(k, false);
+  }
+  EXPECT_EQ(con_getch(), 0);  // the grey Up arrow is an extended key
+  EXPECT_EQ(con_getch(), 0x48);
+  EXPECT_EQ(con_getch(), 'a');
   EXPECT_FALSE(con_kbhit());
 }
 
