@@ -183,8 +183,8 @@ std::optional<u16> as_returned(u16 code, bool enhanced) {
     return u16(code & 0xFF00);
   }
   if (enhanced) return code;
-  if (scan >= kFirstEnhancedScan) return std::nullopt;
   if (scan == kGrey) return u16(((ch == '/' ? 0x35 : 0x1C) << 8) | ch);  // keypad / and Enter
+  if (scan >= kFirstEnhancedScan) return std::nullopt;
   if (ch == kGrey && scan != 0) return u16(code & 0xFF00);
   return code;
 }
