@@ -30,8 +30,11 @@ void Mixer::schedule_push() {
 }
 
 void Mixer::flush() {
+  if (flushing_) return;  // a host that flushes from inside audio() gets nothing twice
+  flushing_ = true;
   std::uint64_t end = samples_complete(m_.now());
   while (next_sample_ < end) render(std::min(end - next_sample_, kMaxBlock));
+  flushing_ = false;
 }
 
 void Mixer::render(std::uint64_t count) {

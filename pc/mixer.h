@@ -55,6 +55,7 @@ class Mixer {
   Machine& m_;
   std::uint64_t next_sample_ = 0;
   Scheduler::EventId push_event_ = 0;
+  bool flushing_ = false;
   std::vector<std::int32_t> sum_;
   std::vector<std::int16_t> out_;
 };

@@ -127,6 +127,48 @@ TEST_F(Sound, SpeakerDataBitByHandLandsAtItsTime) {
   EXPECT_LT(host.samples[last + 1], 0);  // the coupling swings back below the rest level
 }
 
+// A tone the way programs start one: both bits of port 61h, channel 2 in mode 3, the count.
+void speaker_tone(u16 count) {
+  outportb(0x61, u8(inportb(0x61) | 0x03));
+  outportb(0x43, 0xB6);
+  outportb(0x42, u8(count));
+  outportb(0x42, u8(count >> 8));
+}
+
+TEST_F(Sound, SpeakerToneThroughTheTimerHasItsPitch) {
+  struct Case {
+    u16 count;
+    double hz;
+  };
+  for (const Case& c : {Case{1193, 1000.0}, Case{2712, 440.0}, Case{9121, 130.8}}) {
+    SCOPED_TRACE(c.count);
+    host.samples.clear();
+    speaker_tone(c.count);
+    run_for(kPitHz + kPitHz / 10);
+    std::size_t from = kAudioRate / 10;
+    EXPECT_NEAR(rising_crossings(from, from + kAudioRate), c.hz, c.hz / 100);
+    outportb(0x61, u8(inportb(0x61) & ~0x03));
+    run_for(kPitHz / 2);
+  }
+  // Off, the coupling settles back to silence.
+  std::size_t tail = host.samples.size();
+  run_for(kPitHz / 10);
+  EXPECT_EQ(peak(tail, host.samples.size()), 0);
+}
+
+TEST_F(Sound, SpeakerDataBitThroughPort61WithGateOff) {
+  outportb(0x61, u8((inportb(0x61) & ~0x03) | 0x02));
+  Ticks on = m.now();
+  m.idle(2000);
+  outportb(0x61, u8(inportb(0x61) & ~0x03));
+  Ticks off = m.now();
+  run_for(2000);
+  EXPECT_EQ(host.samples[samples_complete(on) - 1], 0);
+  EXPECT_GT(host.samples[samples_complete(on) + 1], Speaker::kAmplitude * 9 / 10);
+  EXPECT_GT(host.samples[samples_complete(off) - 1], Speaker::kAmplitude * 9 / 10);
+  EXPECT_LT(host.samples[samples_complete(off) + 1], 0);
+}
+
 // --- DSP ---
 
 void dsp_write(u8 value) {
