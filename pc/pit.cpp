@@ -22,8 +22,10 @@ u32 count_from_word(u32 word) { return word == 0 ? 65536 : word; }
 }  // namespace
 
 Pit::Pit(Machine& m) : m_(m) {
-  m.map_ports(0x40, 0x43, [this](u16 p) { return in(p); }, [this](u16 p, u8 v) { out(p, v); });
-  m.map_ports(0x61, 0x61, [this](u16) { return port61_in(); }, [this](u16, u8 v) { port61_out(v); });
+  m.map_ports(
+      0x40, 0x43, [this](u16 p) { return in(p); }, [this](u16 p, u8 v) { out(p, v); });
+  m.map_ports(
+      0x61, 0x61, [this](u16) { return port61_in(); }, [this](u16, u8 v) { port61_out(v); });
 
   // As the BIOS leaves them: channel 0 at 18.2 Hz, channel 1 refreshing memory, channel 2
   // ready for a tone with its gate closed.
@@ -265,7 +267,8 @@ void Pit::irq0_edge(Ticks edge) {
 u8 Pit::port61_in() const {
   u8 v = port61_ & kWritableBits61;
   const Channel& refresh = channels_[1];
-  if (refresh.running && periodic(refresh.mode) && ((m_.now() - refresh.start) / refresh.reload) & 1)
+  if (refresh.running && periodic(refresh.mode) &&
+      ((m_.now() - refresh.start) / refresh.reload) & 1)
     v |= kRefreshBit;
   if (output(2)) v |= kOut2Bit;
   return v;

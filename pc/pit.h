@@ -40,15 +40,15 @@ class Pit {
 
  private:
   struct Channel {
-    u8 mode = 3;            // 0-5 (6 and 7 are stored as 2 and 3)
-    u8 access = 3;          // 1 low byte, 2 high byte, 3 low then high
-    bool bcd = false;       // kept for the status byte; counting is binary
-    u32 reload = 65536;     // 1 to 65536
-    bool running = false;   // a count is loaded and counting
-    bool triggered = false; // modes 1 and 5: a gate edge started the count
+    u8 mode = 3;             // 0-5 (6 and 7 are stored as 2 and 3)
+    u8 access = 3;           // 1 low byte, 2 high byte, 3 low then high
+    bool bcd = false;        // kept for the status byte; counting is binary
+    u32 reload = 65536;      // 1 to 65536
+    bool running = false;    // a count is loaded and counting
+    bool triggered = false;  // modes 1 and 5: a gate edge started the count
     bool gate = true;
-    Ticks start = 0;        // when the counter last held `reload`
-    Ticks held_elapsed = 0; // modes 0 and 4 with the gate low: clocks counted so far
+    Ticks start = 0;         // when the counter last held `reload`
+    Ticks held_elapsed = 0;  // modes 0 and 4 with the gate low: clocks counted so far
     // Byte toggles and latches.
     bool write_high = false;
     u8 write_low = 0;
@@ -74,8 +74,7 @@ class Pit {
   void port61_out(u8 v);
   void set_gate2(bool on);
 
-  // Clocks the counter has counted since it was loaded (or triggered), or none.
-  bool counting(const Channel& c) const;
+  // Clocks counted since the counter last held its reload value.
   Ticks elapsed(const Channel& c) const;
   u16 count_at(const Channel& c, Ticks e) const;
   bool output_at(const Channel& c, Ticks e) const;
@@ -86,7 +85,7 @@ class Pit {
 
   Machine& m_;
   std::array<Channel, 3> channels_{};
-  u8 port61_ = 0;  // bits 0-3 as written
+  u8 port61_ = 0;                      // bits 0-3 as written
   Scheduler::EventId irq0_event_ = 0;  // 0: none pending
 };
 

@@ -1,12 +1,18 @@
+#include "pc/pit.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <span>
+#include <vector>
 
 #include "pc/api.h"
 #include "pc/bda.h"
+#include "pc/host.h"
 #include "pc/machine.h"
+#include "pc/mixer.h"
 #include "pc/pic.h"
-#include "pc/pit.h"
 
 namespace pc {
 namespace {
@@ -67,11 +73,11 @@ void chain_inner() { chain_level(1); }
 void user_tick() { ++g_chain->user_ticks; }
 
 struct ChainCase {
-  u16 count;           // 0: 65536
-  int outer_every;     // the handler the program installed last
-  int inner_every;     // 0: no second handler
-  u32 ticks_in_10s;    // BIOS clock ticks
-  double rate;         // ticks a second
+  u16 count;         // 0: 65536
+  int outer_every;   // the handler the program installed last
+  int inner_every;   // 0: no second handler
+  u32 ticks_in_10s;  // BIOS clock ticks
+  double rate;       // ticks a second
 };
 
 class PitChain : public testing::TestWithParam<ChainCase> {};
@@ -214,12 +220,12 @@ TEST_P(PitLatch, LatchedCountHoldsUntilRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, PitLatch,
-    testing::Values(LatchCase{2, 1000, 300, 700},       // rate generator
-                    LatchCase{2, 1000, 1300, 700},      // reloaded after one period
-                    LatchCase{2, 0, 2, 65534},          // count 0 is 65536
-                    LatchCase{3, 1000, 300, 400},       // square wave counts down by two
-                    LatchCase{3, 1000, 700, 600},       // in the second half
-                    LatchCase{0, 1000, 1300, 0xFED4},   // one-shot counts on through zero
+    testing::Values(LatchCase{2, 1000, 300, 700},      // rate generator
+                    LatchCase{2, 1000, 1300, 700},     // reloaded after one period
+                    LatchCase{2, 0, 2, 65534},         // count 0 is 65536
+                    LatchCase{3, 1000, 300, 400},      // square wave counts down by two
+                    LatchCase{3, 1000, 700, 600},      // in the second half
+                    LatchCase{0, 1000, 1300, 0xFED4},  // one-shot counts on through zero
                     LatchCase{0, 0, 10, 65526}));
 
 TEST(Pit, SingleByteAccessModes) {
@@ -252,7 +258,7 @@ TEST(Pit, ControlWordResetsTheByteToggle) {
 
 TEST(Pit, ReadBackLatchesStatusThenCount) {
   Machine m;
-  program(2, 2, 1000);  // gate closed: the counter holds its reload value
+  program(2, 2, 1000);   // gate closed: the counter holds its reload value
   outportb(0x43, 0xC8);  // read-back: count and status of channel 2
   EXPECT_EQ(inportb(0x42), 0x80 | 0x30 | (2 << 1));  // output high, low/high access, mode 2
   u8 lo = inportb(0x42);
@@ -334,6 +340,40 @@ TEST(Port61, SpeakerDriveFollowsChannel2AndGateBits) {
   outportb(0x42, 0);
   outportb(0x42, 0);
   EXPECT_EQ(m.pit().speaker_drive().count, 65536u);
+}
+
+struct AudioCapture : Host {
+  std::vector<std::int16_t> samples;
+  void audio(std::span<const std::int16_t> s) override {
+    samples.insert(samples.end(), s.begin(), s.end());
+  }
+};
+
+TEST(Port61, ToneThroughThePortsReachesTheSpeakerAndStops) {
+  AudioCapture host;
+  MachineConfig cfg;
+  cfg.host = &host;
+  Machine m(cfg);
+  outportb(0x61, u8(inportb(0x61) | 0x03));
+  outportb(0x43, 0xB6);
+  outportb(0x42, u8(1193181 / 440));
+  outportb(0x42, u8((1193181 / 440) >> 8));
+  const Ticks on = m.now();
+  m.idle(kPitHz / 2);
+  outportb(0x61, u8(inportb(0x61) & ~0x03));
+  const Ticks off = m.now();
+  m.idle(kPitHz / 2);
+  m.mixer().flush();
+
+  const auto tone_from = first_sample_from(on), tone_to = samples_complete(off);
+  ASSERT_GE(host.samples.size(), tone_to + kAudioRate / 2 - 100);
+  int crossings = 0;
+  for (auto i = tone_from + 1; i < tone_to; ++i)
+    if ((host.samples[i - 1] < 0) != (host.samples[i] < 0)) ++crossings;
+  EXPECT_NEAR(crossings, 440, 10);  // half a second of 440 Hz
+  // Silent once the coupling has settled.
+  for (auto i = tone_to + kAudioRate / 5; i < host.samples.size(); ++i)
+    ASSERT_LT(std::abs(host.samples[i]), 200) << "sample " << i;
 }
 
 TEST(BiosTimer, WrapsAtMidnightAndSetsTheFlag) {
