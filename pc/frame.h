@@ -1,5 +1,6 @@
 // One picture of the display, as the adapter shows it.
 #pragma once
+#include <cstddef>
 #include <vector>
 
 #include "pc/types.h"
@@ -10,6 +11,17 @@ struct Frame {
   int width = 0;   // 320 in graphics modes; text modes give the character cells' pixels
   int height = 0;
   std::vector<u8> rgb;  // width * height * 3 bytes, rows top to bottom
+
+  void resize(int w, int h) {
+    width = w;
+    height = h;
+    rgb.assign(std::size_t(w) * std::size_t(h) * 3, 0);
+  }
+  // Pixel (x, y) as 0xRRGGBB.
+  u32 at(int x, int y) const {
+    std::size_t i = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
+    return u32(rgb.at(i)) << 16 | u32(rgb.at(i + 1)) << 8 | rgb.at(i + 2);
+  }
 };
 
 }  // namespace pc

@@ -1,0 +1,166 @@
+// The adapter's picture: graphics modes as 320x200 pixels, text modes drawn with the font.
+#include "pc/font.h"
+#include "pc/video.h"
+
+namespace pc {
+
+namespace {
+
+using Rgb = std::array<u8, 3>;
+
+void put(Frame& out, size_t pixel, const Rgb& c) {
+  u8* p = &out.rgb[pixel * 3];
+  p[0] = c[0];
+  p[1] = c[1];
+  p[2] = c[2];
+}
+
+Rgb dac_rgb(const std::array<u8, 3>& dac) {
+  return {dac_to_8bit(dac[0]), dac_to_8bit(dac[1]), dac_to_8bit(dac[2])};
+}
+
+// Monochrome display: black, normal and bright.
+constexpr Rgb kMonoBlack = {0x00, 0x00, 0x00};
+constexpr Rgb kMonoNormal = {0xAA, 0xAA, 0xAA};
+constexpr Rgb kMonoBright = {0xFF, 0xFF, 0xFF};
+
+constexpr int kCellWidth = 9;
+constexpr int kTextRows = 25;
+
+}  // namespace
+
+void Video::render(Frame& out) const {
+  switch (layout_) {
+    case VideoLayout::Text: render_text(out); break;
+    case VideoLayout::Cga4: render_cga(out); break;
+    case VideoLayout::Planar16: render_planar16(out); break;
+    case VideoLayout::Vga256: render_vga256(out); break;
+  }
+}
+
+// The 16 colours of the attribute controller: palette register, colour select, DAC.
+static std::array<Rgb, 16> attribute_colors(const std::array<u8, Video::kAttrRegs>& attr,
+                                            const std::array<std::array<u8, 3>, 256>& dac,
+                                            u8 dac_mask) {
+  std::array<Rgb, 16> colors;
+  for (size_t c = 0; c < 16; ++c) {
+    u8 value = attr[c & attr[0x12]];
+    int index = (attr[0x10] & 0x80) ? (value & 0x0F) | ((attr[0x14] & 0x03) << 4) : value & 0x3F;
+    index |= (attr[0x14] & 0x0C) << 4;
+    colors[c] = dac_rgb(dac[size_t(index & dac_mask)]);
+  }
+  return colors;
+}
+
+void Video::render_text(Frame& out) const {
+  const Font& font = text_font();
+  const bool mono = mode_ == 7;
+  const int columns = crtc_[0x01] + 1;
+  const int scale = columns <= 40 ? 2 : 1;
+  const int cell_w = kCellWidth * scale;
+  out.resize(columns * cell_w, kTextRows * Font::kHeight);
+
+  const auto colors = attribute_colors(attr_, dac_, dac_mask_);
+  const bool blink_enabled = attr_[0x10] & 0x08;
+  const bool blink_on = (frames_ / 16) % 2 == 0;   // characters: 16 frames shown, 16 hidden
+  const bool cursor_on = (frames_ / 8) % 2 == 0;   // cursor: 8 and 8
+  const u16 cursor_addr = u16(crtc_[0x0E] << 8 | crtc_[0x0F]);
+  const bool cursor_enabled = !(crtc_[0x0A] & 0x20);
+  const int cursor_start = crtc_[0x0A] & 0x1F, cursor_end = crtc_[0x0B] & 0x1F;
+  const size_t base = mono ? 0x0000 : 0x8000;
+
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int col = 0; col < columns; ++col) {
+      const u16 addr = u16(display_start_ + row * columns + col);
+      const size_t at = base + ((size_t(addr) * 2) & 0x7FFF);
+      const u8 ch = text_mem_[at], attr = text_mem_[at + 1];
+      Rgb fg, bg;
+      bool underline = false;
+      if (mono) {
+        const int fg_bits = attr & 0x07, bg_bits = (attr >> 4) & 0x07;
+        const bool reverse = fg_bits == 0 && bg_bits == 7;
+        fg = reverse || fg_bits == 0 ? kMonoBlack : (attr & 0x08) ? kMonoBright : kMonoNormal;
+        bg = reverse ? kMonoNormal : kMonoBlack;
+        underline = fg_bits == 1;
+      } else {
+        fg = colors[attr & 0x0F];
+        bg = colors[(attr >> 4) & (blink_enabled ? 0x07 : 0x0F)];
+      }
+      const bool hide_glyph = blink_enabled && (attr & 0x80) && !blink_on;
+      const bool has_cursor = cursor_enabled && cursor_on && addr == cursor_addr;
+      const bool line_graphics = ch >= 0xC0 && ch <= 0xDF;
+
+      for (int line = 0; line < Font::kHeight; ++line) {
+        unsigned bits = hide_glyph ? 0 : font.line(ch, line);
+        bits <<= 1;  // nine columns: the glyph's eight and a ninth
+        if (line_graphics && (bits & 2)) bits |= 1;
+        if (underline && line == Font::kHeight - 2 && !hide_glyph) bits = 0x1FF;
+        if (has_cursor && line >= cursor_start && line <= cursor_end) bits = 0x1FF;
+        size_t pixel = size_t(row * Font::kHeight + line) * size_t(out.width) + size_t(col * cell_w);
+        for (int x = 0; x < kCellWidth; ++x) {
+          const Rgb& c = (bits >> (8 - x)) & 1 ? fg : bg;
+          for (int s = 0; s < scale; ++s) put(out, pixel++, c);
+        }
+      }
+    }
+  }
+}
+
+void Video::render_cga(Frame& out) const {
+  out.resize(320, 200);
+  // Colour select register: bits 0-3 background, bit 4 bright foreground, bit 5 palette.
+  const int bright = (cga_select_ & 0x10) ? 8 : 0;
+  const bool palette1 = cga_select_ & 0x20;
+  std::array<Rgb, 4> colors;
+  colors[0] = cga_rgb(cga_select_ & 0x0F);
+  for (int p = 1; p < 4; ++p) {
+    int irgb = palette1 ? 2 * p + 1 : 2 * p;  // cyan, magenta, white or green, red, brown
+    if (mode_ == 5) irgb = p == 1 ? 3 : p == 2 ? 4 : 7;
+    colors[size_t(p)] = cga_rgb(irgb | bright);
+  }
+  for (int y = 0; y < 200; ++y) {
+    const size_t row = 0x8000 + size_t(y & 1) * 0x2000 + size_t(y >> 1) * 80;
+    for (int x = 0; x < 320; ++x) {
+      const u8 byte = text_mem_[row + size_t(x >> 2)];
+      put(out, size_t(y * 320 + x), colors[(byte >> (6 - 2 * (x & 3))) & 3]);
+    }
+  }
+}
+
+void Video::render_planar16(Frame& out) const {
+  out.resize(320, 200);
+  const auto colors = attribute_colors(attr_, dac_, dac_mask_);
+  const u32 pitch = u32(crtc_[0x13]) * 2;
+  for (int y = 0; y < 200; ++y) {
+    for (int xb = 0; xb < 40; ++xb) {
+      const u32 addr = (display_start_ + u32(y) * pitch + u32(xb)) & 0xFFFF;
+      const u8 p0 = planes_[addr], p1 = planes_[kPlaneSize + addr];
+      const u8 p2 = planes_[2 * kPlaneSize + addr], p3 = planes_[3 * kPlaneSize + addr];
+      for (int bit = 7; bit >= 0; --bit) {
+        const int c = ((p0 >> bit) & 1) | ((p1 >> bit) & 1) << 1 | ((p2 >> bit) & 1) << 2 |
+                      ((p3 >> bit) & 1) << 3;
+        put(out, size_t(y * 320 + xb * 8 + (7 - bit)), colors[size_t(c)]);
+      }
+    }
+  }
+}
+
+void Video::render_vga256(Frame& out) const {
+  out.resize(320, 200);
+  std::array<Rgb, 256> colors;
+  for (size_t i = 0; i < 256; ++i) colors[i] = dac_rgb(dac_[i & dac_mask_]);
+  // Double-word addressing (chained 13h): each address holds four pixels, one a plane, and
+  // the CRTC counts in units of four addresses.
+  const bool chained = crtc_[0x14] & 0x40;
+  const u32 offset = crtc_[0x13];
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const u32 addr = chained ? u32(display_start_) * 4 + u32(y) * offset * 8 + u32(x & ~3)
+                               : u32(display_start_) + u32(y) * offset * 2 + u32(x >> 2);
+      const u8 index = planes_[size_t(x & 3) * kPlaneSize + (addr & 0xFFFF)];
+      put(out, size_t(y * 320 + x), colors[index]);
+    }
+  }
+}
+
+}  // namespace pc
