@@ -39,13 +39,13 @@ class Sound : public ::testing::Test {
   int rising_crossings(std::size_t from, std::size_t to) const {
     int n = 0;
     for (std::size_t i = std::max<std::size_t>(from, 1); i < to; ++i) {
-      if (host.samples[i - 1] < 0 && host.samples[i] >= 0) ++n;
+      if (host.samples.at(i - 1) < 0 && host.samples.at(i) >= 0) ++n;
     }
     return n;
   }
   int peak(std::size_t from, std::size_t to) const {
     int p = 0;
-    for (std::size_t i = from; i < to; ++i) p = std::max(p, std::abs(int(host.samples[i])));
+    for (std::size_t i = from; i < to; ++i) p = std::max(p, std::abs(int(host.samples.at(i))));
     return p;
   }
 
@@ -120,11 +120,11 @@ TEST_F(Sound, SpeakerDataBitByHandLandsAtItsTime) {
   run_for(10000);
   std::uint64_t first = samples_complete(on);
   std::uint64_t last = samples_complete(off);
-  EXPECT_EQ(host.samples[first - 1], 0);
-  EXPECT_GT(host.samples[first], 0);  // the part of the sample after the edge
-  EXPECT_NEAR(host.samples[first + 1], Speaker::kAmplitude, Speaker::kAmplitude / 50);
-  EXPECT_GT(host.samples[last - 1], Speaker::kAmplitude * 8 / 10);  // held, slowly coupling away
-  EXPECT_LT(host.samples[last + 1], 0);  // the coupling swings back below the rest level
+  EXPECT_EQ(host.samples.at(first - 1), 0);
+  EXPECT_GT(host.samples.at(first), 0);  // the part of the sample after the edge
+  EXPECT_NEAR(host.samples.at(first + 1), Speaker::kAmplitude, Speaker::kAmplitude / 50);
+  EXPECT_GT(host.samples.at(last - 1), Speaker::kAmplitude * 8 / 10);  // held, slowly coupling away
+  EXPECT_LT(host.samples.at(last + 1), 0);  // the coupling swings back below the rest level
 }
 
 // A tone the way programs start one: both bits of port 61h, channel 2 in mode 3, the count.
@@ -157,16 +157,17 @@ TEST_F(Sound, SpeakerToneThroughTheTimerHasItsPitch) {
 }
 
 TEST_F(Sound, SpeakerDataBitThroughPort61WithGateOff) {
+  m.idle(1000);
   outportb(0x61, u8((inportb(0x61) & ~0x03) | 0x02));
   Ticks on = m.now();
   m.idle(2000);
   outportb(0x61, u8(inportb(0x61) & ~0x03));
   Ticks off = m.now();
   run_for(2000);
-  EXPECT_EQ(host.samples[samples_complete(on) - 1], 0);
-  EXPECT_GT(host.samples[samples_complete(on) + 1], Speaker::kAmplitude * 9 / 10);
-  EXPECT_GT(host.samples[samples_complete(off) - 1], Speaker::kAmplitude * 9 / 10);
-  EXPECT_LT(host.samples[samples_complete(off) + 1], 0);
+  EXPECT_EQ(host.samples.at(samples_complete(on) - 1), 0);
+  EXPECT_GT(host.samples.at(samples_complete(on) + 1), Speaker::kAmplitude * 9 / 10);
+  EXPECT_GT(host.samples.at(samples_complete(off) - 1), Speaker::kAmplitude * 9 / 10);
+  EXPECT_LT(host.samples.at(samples_complete(off) + 1), 0);
 }
 
 // --- DSP ---
@@ -265,13 +266,13 @@ TEST_F(Sound, DspByteSoundsFromItsWriteUntilTheNext) {
   run_for(1000);
   const int full = 0x7F * Dsp::kScale;
   std::uint64_t k = samples_complete(on);
-  EXPECT_EQ(host.samples[k - 1], 0);
+  EXPECT_EQ(host.samples.at(k - 1), 0);
   // The sample the write falls in holds the level for the part of it after the write.
   Ticks part = sample_start(k + 1) - on;
-  EXPECT_EQ(host.samples[k], full * std::int64_t(part) / std::int64_t(sample_start(k + 1) - sample_start(k)));
-  EXPECT_EQ(host.samples[k + 1], full);
-  EXPECT_EQ(host.samples[samples_complete(off) - 1], full);
-  EXPECT_EQ(host.samples[samples_complete(off) + 1], 0);
+  EXPECT_EQ(host.samples.at(k), full * std::int64_t(part) / std::int64_t(sample_start(k + 1) - sample_start(k)));
+  EXPECT_EQ(host.samples.at(k + 1), full);
+  EXPECT_EQ(host.samples.at(samples_complete(off) - 1), full);
+  EXPECT_EQ(host.samples.at(samples_complete(off) + 1), 0);
   EXPECT_LT(peak(0, host.samples.size()), 32767);
 }
 
