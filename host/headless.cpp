@@ -1,0 +1,103 @@
+#include "host/headless.h"
+
+#include <iostream>
+
+#include "host/png_file.h"
+#include "host/wav_file.h"
+#include "pc/gameport.h"
+#include "pc/keyboard.h"
+#include "pc/mixer.h"
+#include "pc/video.h"
+
+namespace host {
+
+HeadlessHost::HeadlessHost(std::vector<ScriptEvent> script, std::filesystem::path out_dir)
+    : script_(std::move(script)), out_dir_(std::move(out_dir)) {}
+
+void HeadlessHost::start(pc::Machine& m) {
+  for (const ScriptEvent& ev : script_) {
+    pc::Ticks when = ev.at < m.now() ? m.now() : ev.at;
+    m.scheduler().at(when, [this, &m, &ev] {
+      ++events_run_;
+      run_event(m, ev);
+    });
+  }
+}
+
+void HeadlessHost::run_event(pc::Machine& m, const ScriptEvent& ev) {
+  switch (ev.kind) {
+    case EventKind::KeyDown:
+    case EventKind::KeyUp:
+      m.keyboard().host_key(ev.key, ev.kind == EventKind::KeyDown);
+      break;
+    case EventKind::KeyPress:
+      m.keyboard().host_key(ev.key, true);
+      m.scheduler().at(m.now() + kKeyStepTicks, [&m, key = ev.key] { m.keyboard().host_key(key, false); });
+      break;
+    case EventKind::Type: {
+      pc::Ticks when = m.now();
+      for (char c : ev.text)
+        for (auto [key, down] : pc::keys_for_char(c)) {
+          m.scheduler().at(when, [&m, key, down] { m.keyboard().host_key(key, down); });
+          when += kKeyStepTicks;
+        }
+      break;
+    }
+    case EventKind::Stick:
+      m.gameport().set_stick(ev.index, ev.x, ev.y);
+      break;
+    case EventKind::Button:
+      m.gameport().set_button(ev.index, ev.on);
+      break;
+    case EventKind::Joystick:
+      m.gameport().set_connected(ev.index, ev.on);
+      break;
+    case EventKind::Frame:
+      waiting_.push_back({out_dir_ / ev.text, m.now()});
+      break;
+    case EventKind::Wav:
+      m.mixer().flush();  // every sample finished by now
+      write_wav(out_dir_ / ev.text, audio_);
+      break;
+    case EventKind::Stop:
+      throw pc::ProgramExit{ev.status};
+  }
+}
+
+void HeadlessHost::take_frames(pc::Machine& m) {
+  m.video().render(frame_);
+  for (const WaitingFrame& w : waiting_) write_png(w.file, frame_);
+  waiting_.clear();
+}
+
+void HeadlessHost::sync(pc::Machine& m) {
+  if (!waiting_.empty() && m.now() - waiting_.front().asked >= kFrameWaitTicks) take_frames(m);
+}
+
+void HeadlessHost::retrace(pc::Machine& m) {
+  if (!waiting_.empty()) take_frames(m);
+}
+
+void HeadlessHost::finish(pc::Machine& m) {
+  if (!waiting_.empty()) take_frames(m);
+}
+
+void HeadlessHost::audio(std::span<const std::int16_t> samples) {
+  audio_.insert(audio_.end(), samples.begin(), samples.end());
+}
+
+int run_headless(pc::ProgramMain program, const std::vector<std::string>& args,
+                 const HeadlessConfig& config) {
+  HeadlessHost host(parse_script(config.script), config.out);
+  pc::MachineConfig mc = config.machine;
+  mc.host = &host;
+  pc::Machine m(mc);
+  host.start(m);
+  int status = pc::run_program(m, program, args);
+  host.finish(m);
+  if (size_t left = host.event_count() - host.events_run())
+    std::cerr << "headless: the program ended before " << left << " script event(s)\n";
+  return status;
+}
+
+}  // namespace host
