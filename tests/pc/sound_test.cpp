@@ -211,6 +211,21 @@ TEST_F(Sound, DspResetAnswersAAAndCommandsAnswer) {
   EXPECT_EQ(dsp_read(), 0xFF);
 }
 
+TEST_F(Sound, DspResetDropsHalfSentCommandAndSilences) {
+  dsp_reset();
+  dsp_write(0xD1);
+  dsp_write(0x10);
+  dsp_write(0xF0);
+  dsp_write(0x10);  // the data byte never comes
+  dsp_reset();
+  EXPECT_EQ(dsp_read(), 0xAA);
+  EXPECT_EQ(m.dsp().dac(), 0x80);
+  EXPECT_FALSE(m.dsp().speaker_on());
+  dsp_write(0xE1);  // a command again, not the missing data byte
+  EXPECT_EQ(dsp_read(), 2);
+  EXPECT_EQ(m.dsp().direct_bytes(), 1u);
+}
+
 TEST_F(Sound, DspBusyBrieflyAfterEachWrite) {
   dsp_reset();
   EXPECT_EQ(inportb(Dsp::kWritePort) & 0x80, 0);
