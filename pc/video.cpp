@@ -50,8 +50,10 @@ void Video::write(u32 addr, u8 v) {
 }
 
 u8 Video::read_planar(u32 offset) {
-  for (size_t p = 0; p < 4; ++p) latch_[p] = planes_[p * kPlaneSize + offset];
-  if (seq_[4] & 0x08) return latch_[offset & 3];  // chain 4
+  const bool chain4 = seq_[4] & 0x08;
+  const u32 addr = chain4 ? offset & ~3u : offset;  // chain 4: the low bits pick the plane
+  for (size_t p = 0; p < 4; ++p) latch_[p] = planes_[p * kPlaneSize + addr];
+  if (chain4) return latch_[offset & 3];
   if (!(gc_[5] & 0x08)) return latch_[gc_[4] & 3];
   // Read mode 1: a bit is set where every plane not ignored matches the compare colour.
   u8 result = 0xFF;
@@ -65,7 +67,10 @@ u8 Video::read_planar(u32 offset) {
 
 void Video::write_planar(u32 offset, u8 v) {
   u8 enabled = seq_[2] & 0x0F;
-  if (seq_[4] & 0x08) enabled &= u8(1u << (offset & 3));
+  if (seq_[4] & 0x08) {  // chain 4: the low bits pick the plane
+    enabled &= u8(1u << (offset & 3));
+    offset &= ~3u;
+  }
   const int write_mode = gc_[5] & 3;
   const int function = (gc_[3] >> 3) & 3;
   const u8 rotated = rotate_right(v, gc_[3] & 7);
