@@ -12,6 +12,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/pic.h"
+#include "pc/pit.h"
 
 namespace pc {
 namespace {
@@ -42,6 +43,7 @@ class ConsoleTest : public ::testing::Test {
 };
 
 TEST_F(ConsoleTest, TextMemoryHoldsCharactersAndAttributes) {
+  fill_screen();
   con_textcolor(14);
   con_textbackground(1);
   con_gotoxy(3, 2);
@@ -50,7 +52,7 @@ TEST_F(ConsoleTest, TextMemoryHoldsCharactersAndAttributes) {
   EXPECT_EQ(peekb(0xB800, (80 + 2) * 2 + 1), 0x1E);
   EXPECT_EQ(peekb(0xB800, (80 + 3) * 2), 'i');
   EXPECT_EQ(peekb(0xB800, (80 + 3) * 2 + 1), 0x1E);
-  EXPECT_EQ(peekb(0xB800, (80 + 4) * 2), 0);  // nothing past the text
+  EXPECT_EQ(peekb(0xB800, (80 + 4) * 2), '.');  // nothing past the text
   EXPECT_EQ(con_wherex(), 5);
   EXPECT_EQ(con_wherey(), 2);
   EXPECT_EQ(bios_cursor(), std::make_pair(4, 1));  // the hardware cursor follows
@@ -260,13 +262,14 @@ TEST_F(ConsoleTest, SoundProgramsTimerChannel2AndPort61) {
 }
 
 TEST_F(ConsoleTest, BellBeepsWithoutWriting) {
+  fill_screen();
   SpeakerPorts ports(m);
   con_gotoxy(3, 3);
   Ticks t0 = m.now();
   con_puts("\a");
   EXPECT_EQ(ports.writes, (Writes{{0x43, 0xB6}, {0x42, 0x33}, {0x42, 0x05}, {0x61, 0x33}, {0x61, 0x30}}));
   EXPECT_GE(m.now() - t0, ticks_from_ms(kBellMs));
-  EXPECT_EQ(peekb(0xB800, (2 * 80 + 2) * 2), 0);
+  EXPECT_EQ(peekb(0xB800, (2 * 80 + 2) * 2), '.');
   EXPECT_EQ(con_wherex(), 3);
 }
 
@@ -364,79 +367,69 @@ TEST(Console, EveryNewMachineStartsAFreshConsole) {
   EXPECT_EQ(first, second);
 }
 
-// The BIOS video services with mode sets (mode number, columns) and cursor shapes recorded;
-// the rest goes to the machine's own.
-Isr g_bios_video = nullptr;
-std::vector<int> g_modes_set;
-std::vector<u16> g_shapes;
-void recording_int10() {
-  Regs& r = isr_regs();
-  Machine& mach = machine();
-  if (r.ah() == 0x00) {
-    u8 mode = r.al() & 0x7F;
-    g_modes_set.push_back(mode);
-    mach.write8(bda::kVideoMode, mode);
-    mach.write16(bda::kColumns, mode <= 1 ? 40 : 80);
-    mach.write16(bda::kCursorPos, 0);
-  } else if (r.ah() == 0x01) {
-    g_shapes.push_back(r.cx);
-  } else {
-    g_bios_video();
-  }
+TEST_F(ConsoleTest, SoundReachesTheTimerAndTheSpeakerGate) {
+  con_sound(1000);
+  Pit::SpeakerDrive drive = m.pit().speaker_drive();
+  EXPECT_TRUE(drive.gate);
+  EXPECT_TRUE(drive.data);
+  EXPECT_EQ(drive.mode, 3);
+  EXPECT_EQ(drive.count, 1193u);
+  con_nosound();
+  drive = m.pit().speaker_drive();
+  EXPECT_FALSE(drive.gate);
+  EXPECT_FALSE(drive.data);
 }
 
-class ConsoleModeTest : public ConsoleTest {
- protected:
-  void SetUp() override {
-    g_bios_video = getvect(0x10);
-    setvect(0x10, &recording_int10);
-    g_modes_set.clear();
-    g_shapes.clear();
-  }
-};
-
-TEST_F(ConsoleModeTest, TextModeSetsTheModeAndTakesItsGeometry) {
+TEST_F(ConsoleTest, TextModeSetsTheModeAndTakesItsGeometry) {
   con_window(5, 5, 20, 10);
   con_textattr(0x4F);
   con_textmode(kColor40);
   EXPECT_EQ(con_screen_mode(), kColor40);
   ConsoleInfo info = con_info();
   EXPECT_EQ(info.columns, 40);
+  EXPECT_EQ(info.left, 1);
+  EXPECT_EQ(info.top, 1);
   EXPECT_EQ(info.right, 40);
   EXPECT_EQ(info.bottom, 25);
-  EXPECT_EQ(info.left, 1);
   EXPECT_EQ(info.attribute, 0x07);
   con_gotoxy(1, 2);
   con_puts("R");
   EXPECT_EQ(peekb(0xB800, 40 * 2), 'R');  // rows are 40 cells apart
-  con_window(1, 1, 41, 25);  // wider than the screen now
+  con_window(1, 1, 41, 25);               // wider than the screen now
   EXPECT_EQ(con_info().right, 40);
 
   con_textmode(5);  // not a text mode
+  EXPECT_EQ(con_screen_mode(), kColor40);
   con_textmode(kLastMode);
-  EXPECT_EQ(g_modes_set, (std::vector<int>{kColor40, kColor80}));
+  EXPECT_EQ(con_screen_mode(), kColor80);
   EXPECT_EQ(con_info().columns, 80);
   con_textmode(kLastMode);
-  EXPECT_EQ(g_modes_set.back(), kColor40);
+  EXPECT_EQ(con_screen_mode(), kColor40);
 }
 
-TEST_F(ConsoleModeTest, CursorShapes) {
-  con_hide_cursor();
-  con_show_cursor();
-  con_cursor_shape(0x0007);
-  EXPECT_EQ(g_shapes, (std::vector<u16>{0x2000, 0x0607, 0x0007}));
+TEST_F(ConsoleTest, CursorShapesGoThroughTheBios) {
+  const std::pair<void (*)(), u16> cases[] = {
+      {&con_hide_cursor, kCursorHidden},
+      {&con_show_cursor, kCursorColor},
+      {[] { con_cursor_shape(0x0007); }, 0x0007},
+  };
+  for (auto [call, shape] : cases) {
+    call();
+    EXPECT_EQ(m.read16(bda::kCursorShape), shape);
+  }
 }
 
-TEST_F(ConsoleModeTest, MonochromeModeWritesAtB000) {
-  m.write8(bda::kVideoMode, 7);
+TEST(Console, MonochromeMachineWritesAtB000) {
+  MachineConfig cfg;
+  cfg.monochrome = true;
+  Machine mono(cfg);
   con_textcolor(15);
   con_puts("M");
   EXPECT_EQ(con_info().segment, 0xB000);
   EXPECT_EQ(peekb(0xB000, 0), 'M');
   EXPECT_EQ(peekb(0xB000, 1), 0x0F);
-  EXPECT_EQ(peekb(0xB800, 0), 0);
   con_show_cursor();
-  EXPECT_EQ(g_shapes, (std::vector<u16>{0x0B0C}));
+  EXPECT_EQ(mono.read16(bda::kCursorShape), kCursorMono);
 }
 
 }  // namespace
