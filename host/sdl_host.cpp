@@ -55,6 +55,8 @@ struct SdlHost::State {
   SDL_JoystickID joystick_id = -1;
   std::array<bool, 0x200> held{};
   pc::Frame frame;
+  pc::Frame shown;  // the picture in the window now
+  bool redraw = true;
   Clock::time_point wall_base;
   pc::Ticks virtual_base = 0;
   Clock::time_point last_present;
@@ -63,7 +65,8 @@ struct SdlHost::State {
   pc::Ticks quit_at = pc::Scheduler::kNever;
   bool shot_saved = false;
 
-  void draw(pc::Machine& m);
+  bool draw(pc::Machine& m);
+  void draw_shown();
   void present(pc::Machine& m);
   void save_shot();
   [[noreturn]] void stop(pc::Machine& m);
@@ -132,6 +135,7 @@ void SdlHost::start(pc::Machine& m) {
 }
 
 void SdlHost::finish(pc::Machine& m) {
+  s_->redraw = true;
   s_->draw(m);
   s_->save_shot();
   SDL_RenderPresent(s_->renderer);
@@ -173,32 +177,41 @@ void SdlHost::audio(std::span<const std::int16_t> samples) {
   SDL_QueueAudio(dev, samples.data(), Uint32(samples.size() * 2));
 }
 
-void SdlHost::State::draw(pc::Machine& m) {
+// Takes the adapter's picture; false when it is what the window already shows.
+bool SdlHost::State::draw(pc::Machine& m) {
   m.video().render(frame);
+  if (!redraw && frame.width == shown.width && frame.height == shown.height && frame.rgb == shown.rgb)
+    return false;
+  std::swap(frame, shown);
+  redraw = false;
+  draw_shown();
+  return true;
+}
+
+void SdlHost::State::draw_shown() {
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
-  if (frame.width <= 0 || frame.height <= 0) return;
-  if (!texture || texture_w != frame.width || texture_h != frame.height) {
+  if (shown.width <= 0 || shown.height <= 0) return;
+  if (!texture || texture_w != shown.width || texture_h != shown.height) {
     if (texture) SDL_DestroyTexture(texture);
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, frame.width,
-                                frame.height);
-    texture_w = frame.width;
-    texture_h = frame.height;
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, shown.width,
+                                shown.height);
+    texture_w = shown.width;
+    texture_h = shown.height;
     if (!texture) return;
   }
-  SDL_UpdateTexture(texture, nullptr, frame.rgb.data(), frame.width * 3);
+  SDL_UpdateTexture(texture, nullptr, shown.rgb.data(), shown.width * 3);
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
-  Rect r = letterbox(out_w, out_h, frame.width);
+  Rect r = letterbox(out_w, out_h, shown.width);
   SDL_Rect dest{r.x, r.y, r.w, r.h};
   SDL_RenderCopy(renderer, texture, nullptr, &dest);
 }
 
 void SdlHost::State::present(pc::Machine& m) {
-  draw(m);
-  SDL_RenderPresent(renderer);
   last_present = Clock::now();
   last_shown = m.now();
+  if (draw(m)) SDL_RenderPresent(renderer);
 }
 
 // Reads back what draw() put in the window, before it is presented.
@@ -214,6 +227,7 @@ void SdlHost::State::save_shot() {
 }
 
 void SdlHost::State::stop(pc::Machine& m) {
+  redraw = true;
   draw(m);
   save_shot();
   SDL_RenderPresent(renderer);
@@ -230,8 +244,10 @@ void SdlHost::State::handle(pc::Machine& m, const SDL_Event& ev) {
       break;
     case SDL_WINDOWEVENT:
       if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_keys(m);
-      if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+      if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        redraw = true;
         present(m);
+      }
       break;
     case SDL_JOYDEVICEADDED:
       if (!joystick) open_joystick(m, ev.jdevice.which);

@@ -97,6 +97,31 @@ TEST(Headless, FrameFileShowsWhatTheAdapterRenders) {
   EXPECT_EQ(saved.rgb, now.rgb);
 }
 
+// Shows 'A', and from 100 ms on 'B'.
+pc::Frame g_first_screen;
+int letter_changer(int, char**) {
+  pc::pokeb(0xB800, 0, 'A');
+  pc::machine().video().render(g_first_screen);
+  while (pc::machine().now() < pc::ticks_from_ms(100)) pc::inportb(0x80);
+  pc::pokeb(0xB800, 0, 'B');
+  while (true) pc::inportb(0x80);
+}
+
+TEST(Headless, FrameIsTakenAtTheFirstRetraceAfterItsTime) {
+  auto dir = out_dir("retrace");
+  // The frame event runs at 100 ms, before the program writes 'B'; the retrace comes later.
+  HeadlessHost host(parse_script("at 100ms frame f.png\nat 200ms stop\n"), dir);
+  pc::MachineConfig mc;
+  mc.host = &host;
+  pc::Machine m(mc);
+  host.start(m);
+  pc::run_program(m, letter_changer, {"LETTERS"});
+  pc::Frame last;
+  m.video().render(last);
+  ASSERT_NE(last.rgb, g_first_screen.rgb);
+  EXPECT_EQ(read_png(dir / "f.png").rgb, last.rgb);
+}
+
 TEST(Headless, TypedTextAndKeyPressesReachTheProgram) {
   g_keys.clear();
   HeadlessConfig config;
