@@ -83,6 +83,15 @@ TEST(TextFont, EveryPrintableCharacterHasAGlyph) {
   }
 }
 
+TEST(TextFont, MissingFontFileNamesThePackage) {
+  try {
+    load_psf("/nonexistent/font.psf.gz");
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("console-setup-linux"), std::string::npos) << e.what();
+  }
+}
+
 TEST(Gunzip, DecodesStoredAndCompressedMembersAndRejectsDamage) {
   // "hello, hello, hello" compressed with fixed codes, and stored.
   const std::vector<u8> fixed = {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF,
@@ -555,6 +564,17 @@ TEST_F(EgaTest, PaletteRegistersRecolourAndCanSurviveAModeSet) {
   EXPECT_EQ(render().at(0, 0), kRed);
   bios(0x1007, 0x0001);
   EXPECT_EQ(last.bh(), 0x04);
+
+  (void)inportb(0x3DA);  // attribute controller expects an index next
+  outportb(0x3C0, 0x01);
+  outportb(0x3C0, 0x3E);
+  outportb(0x3C0, 0x01);  // index again after a data byte
+  EXPECT_EQ(inportb(0x3C1), 0x3E);
+  EXPECT_EQ(render().at(0, 0), kYellow);
+  outportb(0x3C0, 0x04);
+  (void)inportb(0x3DA);
+  outportb(0x3C0, 0x01);
+  outportb(0x3C0, 0x04);
 
   bios(0x1201, 0x0031);  // default palette loading off
   bios(0x008D);
