@@ -27,12 +27,13 @@ class ConsoleTest : public ::testing::Test {
     }
   }
   // Characters of a screen row (1-based column and row), as text.
-  std::string text_at(int col, int row, int count, u16 segment = 0xB800) {
+  std::string text_at(int col, int row, int count) {
     std::string s;
-    for (int i = 0; i < count; ++i) s += char(peekb(segment, u16(((row - 1) * 80 + col - 1 + i) * 2)));
+    for (int i = 0; i < count; ++i) s += char(peekb(0xB800, cell_offset(col + i, row)));
     return s;
   }
-  u8 attribute_at(int col, int row) { return peekb(0xB800, u16(((row - 1) * 80 + col - 1) * 2 + 1)); }
+  u8 attribute_at(int col, int row) { return peekb(0xB800, u16(cell_offset(col, row) + 1)); }
+  static u16 cell_offset(int col, int row) { return u16(((row - 1) * 80 + col - 1) * 2); }
   // The BIOS cursor of page 0, 0-based column and row.
   std::pair<int, int> bios_cursor() {
     u16 pos = m.read16(bda::kCursorPos);
@@ -55,7 +56,11 @@ TEST_F(ConsoleTest, TextMemoryHoldsCharactersAndAttributes) {
   EXPECT_EQ(peekb(0xB800, (80 + 4) * 2), '.');  // nothing past the text
   EXPECT_EQ(con_wherex(), 5);
   EXPECT_EQ(con_wherey(), 2);
-  EXPECT_EQ(bios_cursor(), std::make_pair(4, 1));  // the hardware cursor follows
+  EXPECT_EQ(bios_cursor(), std::make_pair(4, 1));
+  outportb(0x3D4, 0x0E);  // and so does the hardware cursor
+  u8 high = inportb(0x3D5);
+  outportb(0x3D4, 0x0F);
+  EXPECT_EQ(high << 8 | inportb(0x3D5), 80 + 4);
 }
 
 TEST_F(ConsoleTest, ColourCallsBuildTheAttribute) {
@@ -75,7 +80,8 @@ TEST_F(ConsoleTest, ColourCallsBuildTheAttribute) {
     con_textattr(c.start);
     if (c.text >= 0) con_textcolor(c.text);
     if (c.background >= 0) con_textbackground(c.background);
-    EXPECT_EQ(con_info().attribute, c.expected) << int(c.start) << " " << c.text << " " << c.background;
+    EXPECT_EQ(con_info().attribute, c.expected)
+        << int(c.start) << " " << c.text << " " << c.background;
   }
 }
 
@@ -249,8 +255,8 @@ TEST_F(ConsoleTest, SoundProgramsTimerChannel2AndPort61) {
   for (const Case& c : cases) {
     SpeakerPorts ports(m);
     con_sound(c.hz);
-    EXPECT_EQ(ports.writes, (Writes{{0x43, 0xB6}, {0x42, u8(c.count)}, {0x42, u8(c.count >> 8)}, {0x61, 0x33}}))
-        << c.hz;
+    Writes expected{{0x43, 0xB6}, {0x42, u8(c.count)}, {0x42, u8(c.count >> 8)}, {0x61, 0x33}};
+    EXPECT_EQ(ports.writes, expected) << c.hz;
     con_nosound();
     EXPECT_EQ(ports.writes.back(), (std::pair<u16, u8>{0x61, 0x30}));
   }
@@ -267,7 +273,8 @@ TEST_F(ConsoleTest, BellBeepsWithoutWriting) {
   con_gotoxy(3, 3);
   Ticks t0 = m.now();
   con_puts("\a");
-  EXPECT_EQ(ports.writes, (Writes{{0x43, 0xB6}, {0x42, 0x33}, {0x42, 0x05}, {0x61, 0x33}, {0x61, 0x30}}));
+  Writes expected{{0x43, 0xB6}, {0x42, 0x33}, {0x42, 0x05}, {0x61, 0x33}, {0x61, 0x30}};
+  EXPECT_EQ(ports.writes, expected);  // 896 Hz, then off
   EXPECT_GE(m.now() - t0, ticks_from_ms(kBellMs));
   EXPECT_EQ(peekb(0xB800, (2 * 80 + 2) * 2), '.');
   EXPECT_EQ(con_wherex(), 3);
