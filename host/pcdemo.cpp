@@ -73,6 +73,17 @@ bool read_key(u16& key) {
   return true;
 }
 
+// A short tone on the speaker through timer channel 2, higher for higher scan codes.
+void speaker_on(u8 scan) {
+  u16 divisor = u16(pc::kPitHz / (220 + 20u * scan));
+  pc::outportb(0x43, 0xB6);
+  pc::outportb(0x42, u8(divisor));
+  pc::outportb(0x42, u8(divisor >> 8));
+  pc::outportb(0x61, u8(pc::inportb(0x61) | 0x03));
+}
+
+void speaker_off() { pc::outportb(0x61, u8(pc::inportb(0x61) & ~0x03)); }
+
 void hide_cursor() {
   pc::Regs r;
   r.ax = 0x0100;
@@ -94,11 +105,17 @@ int pcdemo_main(int, char**) {
   print(10, 16, "Press keys to see their codes; Esc ends the program.", kScreenColour);
 
   u32 shown = ~u32(0);
+  u32 tone_end = 0;
+  bool tone = false;
   while (true) {
     u32 ticks = bios_ticks();
     if (ticks != shown) {
       shown = ticks;
       print(31, 11, std::to_string(ticks) + "      ", kValueColour);
+    }
+    if (tone && ticks >= tone_end) {
+      speaker_off();
+      tone = false;
     }
     u16 key = 0;
     if (read_key(key)) {
@@ -106,7 +123,13 @@ int pcdemo_main(int, char**) {
       std::string text = "scan " + hex_byte(scan) + "  char " + hex_byte(ch);
       if (ch >= 0x20 && ch < 0x7F) text += std::string("  '") + char(ch) + "'";
       print(31, 13, text + "          ", kValueColour);
-      if (scan == kEscapeScan) return 0;
+      if (scan == kEscapeScan) {
+        speaker_off();
+        return 0;
+      }
+      speaker_on(scan);
+      tone = true;
+      tone_end = ticks + 2;
     }
   }
 }

@@ -83,6 +83,12 @@ SdlHost::SdlHost(const HostOptions& options, const std::string& title) : s_(std:
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
     throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError() +
                              " (PC_HOST=headless runs without one)");
+  // With no display SDL falls back on drivers that draw nowhere; only take them if asked.
+  std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+    SDL_Quit();
+    throw std::runtime_error("cannot open a window: no display (PC_HOST=headless runs without one)");
+  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   int scale = options.sdl_scale;
   s_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
