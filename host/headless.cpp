@@ -11,8 +11,21 @@
 
 namespace host {
 
+namespace {
+
+// Output files may name folders that do not exist yet.
+std::filesystem::path output_file(const std::filesystem::path& dir, const std::string& name) {
+  std::filesystem::path p = dir / name;
+  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+  return p;
+}
+
+}  // namespace
+
 HeadlessHost::HeadlessHost(std::vector<ScriptEvent> script, std::filesystem::path out_dir)
-    : script_(std::move(script)), out_dir_(std::move(out_dir)) {}
+    : script_(std::move(script)), out_dir_(std::move(out_dir)) {
+  for (const ScriptEvent& ev : script_) keep_audio_ |= ev.kind == EventKind::Wav;
+}
 
 void HeadlessHost::start(pc::Machine& m) {
   for (const ScriptEvent& ev : script_) {
@@ -53,11 +66,11 @@ void HeadlessHost::run_event(pc::Machine& m, const ScriptEvent& ev) {
       m.gameport().set_connected(ev.index, ev.on);
       break;
     case EventKind::Frame:
-      waiting_.push_back({out_dir_ / ev.text, m.now()});
+      waiting_.push_back({output_file(out_dir_, ev.text), m.now()});
       break;
     case EventKind::Wav:
       m.mixer().flush();  // every sample finished by now
-      write_wav(out_dir_ / ev.text, audio_);
+      write_wav(output_file(out_dir_, ev.text), audio_);
       break;
     case EventKind::Stop:
       throw pc::ProgramExit{ev.status};
@@ -83,7 +96,7 @@ void HeadlessHost::finish(pc::Machine& m) {
 }
 
 void HeadlessHost::audio(std::span<const std::int16_t> samples) {
-  audio_.insert(audio_.end(), samples.begin(), samples.end());
+  if (keep_audio_) audio_.insert(audio_.end(), samples.begin(), samples.end());
 }
 
 int run_headless(pc::ProgramMain program, const std::vector<std::string>& args,

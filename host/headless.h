@@ -21,7 +21,7 @@ inline constexpr pc::Ticks kFrameWaitTicks = pc::ticks_from_ms(50);
 
 class HeadlessHost : public pc::Host {
  public:
-  // Output files named by the script are relative to out_dir.
+  // Output files named by the script are relative to out_dir; missing folders are made.
   HeadlessHost(std::vector<ScriptEvent> script, std::filesystem::path out_dir);
 
   // Schedules the script on the machine's virtual time; call once, before the program runs.
@@ -33,7 +33,6 @@ class HeadlessHost : public pc::Host {
   void retrace(pc::Machine& m) override;
   void audio(std::span<const std::int16_t> samples) override;
 
-  const std::vector<std::int16_t>& audio_samples() const { return audio_; }
   // Script events that have run so far.
   size_t events_run() const { return events_run_; }
   size_t event_count() const { return script_.size(); }
@@ -49,7 +48,8 @@ class HeadlessHost : public pc::Host {
   std::vector<ScriptEvent> script_;
   std::filesystem::path out_dir_;
   std::vector<WaitingFrame> waiting_;
-  std::vector<std::int16_t> audio_;
+  std::vector<std::int16_t> audio_;  // kept only when the script writes a WAV file
+  bool keep_audio_ = false;
   pc::Frame frame_;
   size_t events_run_ = 0;
 };

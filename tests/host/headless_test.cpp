@@ -57,7 +57,7 @@ int key_reader(int, char**) {
 TEST(Headless, SameScriptGivesByteIdenticalFramesAndAudio) {
   const std::string script =
       "at 100ms frame a.png\n"
-      "at 150ms wav a.wav\n"
+      "at 150ms wav sound/a.wav\n"
       "at 200ms stop 0\n";
   std::filesystem::path dirs[2] = {out_dir("same1"), out_dir("same2")};
   for (const auto& dir : dirs) {
@@ -67,13 +67,13 @@ TEST(Headless, SameScriptGivesByteIdenticalFramesAndAudio) {
     config.out = dir;
     EXPECT_EQ(run_headless(beeper, {"BEEPER"}, config), 0);
   }
-  for (const char* name : {"a.png", "a.wav"}) {
+  for (const char* name : {"a.png", "sound/a.wav"}) {
     auto first = bytes_of(dirs[0] / name);
     EXPECT_FALSE(first.empty()) << name;
     EXPECT_EQ(first, bytes_of(dirs[1] / name)) << name;
   }
   // The WAV holds exactly the samples finished at its time, and the tone is in them.
-  auto samples = read_wav(dirs[0] / "a.wav");
+  auto samples = read_wav(dirs[0] / "sound" / "a.wav");
   EXPECT_EQ(samples.size(), pc::samples_complete(pc::ticks_from_ms(150)));
   EXPECT_NE(std::count(samples.begin(), samples.end(), samples.front()), std::ptrdiff_t(samples.size()));
 }
