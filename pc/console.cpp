@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <memory>
 
 #include "pc/api.h"
 #include "pc/bda.h"
@@ -26,7 +25,7 @@ struct Pos {
 };
 
 struct State {
-  Machine* owner = nullptr;
+  std::uint64_t owner = 0;  // serial of the machine this state belongs to
   int mode = kColor80;
   int previous_mode = kColor80;
   int columns = 80;
@@ -40,15 +39,6 @@ struct State {
 };
 
 State g_con;
-
-// Left in the machine's scheduler as an event that never runs: when the machine goes, the
-// event goes with it, and the console knows to start afresh on the next machine.
-struct OwnerWatch {
-  Machine* machine;
-  ~OwnerWatch() {
-    if (g_con.owner == machine) g_con.owner = nullptr;
-  }
-};
 
 void read_screen(State& s) {
   Regs r;
@@ -67,8 +57,7 @@ void read_screen(State& s) {
 
 void start(Machine& m) {
   g_con = State{};
-  g_con.owner = &m;
-  m.scheduler().at(Scheduler::kNever, [watch = std::make_shared<OwnerWatch>(&m)] {});
+  g_con.owner = m.serial();
   read_screen(g_con);
   g_con.previous_mode = g_con.mode;
 }
@@ -76,7 +65,7 @@ void start(Machine& m) {
 // The console of the current machine, after a yield.
 State& enter() {
   Machine& m = machine();
-  if (g_con.owner != &m) start(m);
+  if (g_con.owner != m.serial()) start(m);
   m.yield();
   return g_con;
 }

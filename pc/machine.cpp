@@ -20,6 +20,7 @@ namespace pc {
 namespace {
 
 Machine* g_current = nullptr;
+std::uint64_t g_machines_built = 0;
 
 void unused_interrupt() {}
 
@@ -38,7 +39,7 @@ Machine& machine() {
 bool has_machine() { return g_current != nullptr; }
 
 Machine::Machine(MachineConfig config)
-    : config_(std::move(config)), ram_(0x100000, 0), port_handlers_(1), port_map_(0x10000, 0) {
+    : config_(std::move(config)), serial_(++g_machines_built), ram_(0x100000, 0), port_handlers_(1), port_map_(0x10000, 0) {
   if (config_.printer.empty()) config_.printer = config_.drive / "prn.out";
   g_current = this;
   vectors_.fill(&unused_interrupt);

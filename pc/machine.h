@@ -70,6 +70,8 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   const MachineConfig& config() const { return config_; }
+  // Distinct for every machine built in this process, starting at 1.
+  std::uint64_t serial() const { return serial_; }
   Host* host() const { return config_.host; }
   void set_host(Host* h) { config_.host = h; }
 
@@ -140,6 +142,7 @@ class Machine {
   void schedule_host_sync();
 
   MachineConfig config_;
+  std::uint64_t serial_;
   Ticks now_ = 0;
   Scheduler scheduler_;
   bool if_ = true;
