@@ -29,4 +29,11 @@ void pokeb(u16 seg, u16 off, u8 value);
 u16 peek(u16 seg, u16 off);
 void poke(u16 seg, u16 off, u16 value);
 
+// A far pointer to a 16-bit word of memory; each read through it is a peek.
+struct FarWordPtr {
+  u16 seg;
+  u16 off;
+  u16 operator*() const { return peek(seg, off); }
+};
+
 }  // namespace pc

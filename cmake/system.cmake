@@ -1,0 +1,11 @@
+# Links the system's own code into a target: the game library, the world and shell, one
+# volume module (rvol1, rvol2, rvol3) and one sound back-end (sound_worx or sound_sb).
+function(rysa_link_system target volume sound)
+  set(parts game world shell ${volume} ${sound})
+  foreach(part ${parts})
+    if(TARGET ${part})
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:${part}>)
+    endif()
+  endforeach()
+  target_link_libraries(${target} PRIVATE pc)
+endfunction()
