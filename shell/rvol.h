@@ -30,7 +30,9 @@ extern const char v_title[];
 extern const u16 b_len;
 extern const u16 e_len;
 extern const char menu1[];
-extern const char menu2[];
+extern const char menu2[];  // item keys, then kEditorKey and kTestPlayKey
+inline constexpr char kEditorKey = 4;     // Ctrl-D: level editor
+inline constexpr char kTestPlayKey = 20;  // Ctrl-T: test play of the loaded board
 extern const char* const demoboard[10];
 extern const s8 demolvl[10];
 extern const char* const demoname[10];

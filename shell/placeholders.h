@@ -1,0 +1,18 @@
+// Stand-ins for routines of the shell and the world that are not written yet. Each is called
+// where the start-up calls the real one; the real modules replace them one by one.
+#pragma once
+#include "game/defs.h"
+
+namespace rysa {
+
+void loadcfg();
+void savecfg();
+void initinfo();
+void initobjinfo();
+void initboard();
+void initobjs();
+void drawgamewin();
+void rmenu();
+void dodemo();
+
+}  // namespace rysa
