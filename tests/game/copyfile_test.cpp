@@ -1,0 +1,132 @@
+#include "game/copyfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "game/defs.h"
+#include "pc/api.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
+
+namespace rysa {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CopyFile : public ::testing::Test {
+ protected:
+  CopyFile() {
+    std::string pattern = (fs::temp_directory_path() / "copyfile_test_XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    drive_ = pattern;
+    start({});
+  }
+  ~CopyFile() override {
+    machine_.reset();
+    fs::remove_all(drive_);
+  }
+  void start(pc::MachineConfig cfg) {
+    machine_.reset();
+    cfg.drive = drive_;
+    machine_ = std::make_unique<pc::Machine>(cfg);
+  }
+
+  void put(const std::string& name, const std::string& contents) {
+    std::ofstream(drive_ / name, std::ios::binary) << contents;
+  }
+  std::string get(const std::string& name) {
+    std::ifstream in(drive_ / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static std::string pattern(std::size_t size) {
+    std::string s(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) s[i] = char((i * 7 + i / 251) & 0xFF);
+    return s;
+  }
+  // Every DOS call is one yield of virtual time; with interrupts off nothing else moves the
+  // clock, so the time a copy takes counts its calls.
+  pc::Ticks dos_calls_of(const char* src, const char* dst) {
+    pc::disable();
+    const pc::Ticks before = machine_->now();
+    copyfile(src, dst);
+    const pc::Ticks spent = machine_->now() - before;
+    pc::enable();
+    return pc::Ticks(spent / machine_->config().yield_cost);
+  }
+
+  fs::path drive_;
+  std::unique_ptr<pc::Machine> machine_;
+};
+
+struct SizeCase {
+  std::size_t size;
+  pc::Ticks writes;  // 4096-byte pieces and the rest
+};
+
+TEST_F(CopyFile, CopiesInPiecesOf4096) {
+  put("empty.dat", "");
+  const pc::Ticks empty_calls = dos_calls_of("empty.dat", "empty.cpy");
+  EXPECT_TRUE(fs::exists(drive_ / "empty.cpy"));
+  EXPECT_EQ(fs::file_size(drive_ / "empty.cpy"), 0u);
+
+  const SizeCase cases[] = {{0, 0}, {1, 1}, {4095, 1}, {4096, 1}, {4097, 2}, {8192, 2}, {10000, 3}};
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string contents = pattern(c.size);
+    put("source.dat", contents);
+    // Each write follows a read that gave bytes; both ends of the copy cost the same as for
+    // an empty source, whose first read gives 0.
+    EXPECT_EQ(dos_calls_of("SOURCE.DAT", "copy.dat") - empty_calls, 2 * c.writes);
+    EXPECT_EQ(get("copy.dat"), contents);
+  }
+}
+
+TEST_F(CopyFile, ExistingDestinationIsCutToTheSource) {
+  put("short.dat", "abc");
+  put("long.dat", pattern(9000));
+  copyfile("short.dat", "long.dat");
+  EXPECT_EQ(get("long.dat"), "abc");
+}
+
+TEST_F(CopyFile, MissingSourceLeavesTheDestinationAlone) {
+  put("keep.dat", "kept");
+  const u32 free_before = pc::dos_free_memory();
+  copyfile("missing.dat", "keep.dat");
+  copyfile("missing.dat", "new.dat");
+  EXPECT_EQ(get("keep.dat"), "kept");
+  EXPECT_FALSE(fs::exists(drive_ / "new.dat"));
+  EXPECT_EQ(pc::dos_free_memory(), free_before) << "buffer not given back";
+}
+
+TEST_F(CopyFile, WithoutMemoryForTheBufferNothingIsTouched) {
+  pc::MachineConfig cfg;
+  cfg.program_size = cfg.conventional_memory - 4096;  // less than the buffer and its header
+  start(cfg);
+  put("source.dat", "data");
+  put("keep.dat", "kept");
+  copyfile("source.dat", "keep.dat");
+  copyfile("source.dat", "new.dat");
+  EXPECT_EQ(get("keep.dat"), "kept");
+  EXPECT_FALSE(fs::exists(drive_ / "new.dat"));
+}
+
+TEST_F(CopyFile, UncreatableDestinationClosesTheSourceAndFreesTheBuffer) {
+  put("source.dat", "data");
+  const u32 free_before = pc::dos_free_memory();
+  // More failed copies than there are handles: a leaked source handle would show.
+  for (int i = 0; i < pc::kDosMaxHandles + 5; ++i) copyfile("source.dat", "nofolder\\x.dat");
+  EXPECT_EQ(pc::dos_free_memory(), free_before);
+  copyfile("source.dat", "copy.dat");
+  EXPECT_EQ(get("copy.dat"), "data");
+}
+
+}  // namespace
+}  // namespace rysa
