@@ -15,6 +15,9 @@ extern s16 pixelsperbyte;
 extern vptype mainvp;
 extern u8 vgapal[256][3];  // 6-bit DAC values
 
+// The palette vgapal holds at start (a palette shape may replace it later).
+void default_vgapal(u8 pal[256][3]);
+
 s16 gr_config();
 void gr_init();
 void gr_exit();
