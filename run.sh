@@ -4,4 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
 scripts/build.sh build -DRYSA_WERROR=ON
-exec build/host/pcdemo "$@"
+PC_DRIVE=build/drive exec build/shell/rysa1 "$@"
