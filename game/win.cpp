@@ -94,7 +94,8 @@ void draw_thin_frame(wintype* w) {
     drawshape(vp, kThinRightEdge, right, s16(8 * i));
   }
   for (s16 j = 0; j < 2 * w->height; ++j)
-    for (s16 i = 0; i < 2 * w->width; ++i) drawshape(&w->inner, kThinBackground, s16(8 * i), s16(8 * j));
+    for (s16 i = 0; i < 2 * w->width; ++i)
+      drawshape(&w->inner, kThinBackground, s16(8 * i), s16(8 * j));
 }
 
 void draw_wide_frame(wintype* w) {
@@ -202,7 +203,8 @@ void drawwin(wintype* w) {
 void undrawwin(wintype* w) { clearvp(&w->whole); }
 
 void wprint(vptype* vp, s16 x, s16 y, s16 font, const char* s) {
-  if (vp->textcolor != curhi || vp->backcolor != curback) fontcolor(vp, vp->textcolor, vp->backcolor);
+  if (vp->textcolor != curhi || vp->backcolor != curback)
+    fontcolor(vp, vp->textcolor, vp->backcolor);
   s16 pitch = font_pitch(font);
   if (pitch == 0 || s == nullptr) return;
   for (s16 i = 0; s[i] != 0; ++i)

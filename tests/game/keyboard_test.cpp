@@ -82,7 +82,8 @@ TEST_F(KeyboardModule, PressedPeeksWithoutConsuming) {
 }
 
 TEST_F(KeyboardModule, ReadWaitsForAKey) {
-  m.scheduler().at(m.now() + pc::ticks_from_ms(300), [this] { m.keyboard().host_key(Key::X, true); });
+  m.scheduler().at(m.now() + pc::ticks_from_ms(300),
+                   [this] { m.keyboard().host_key(Key::X, true); });
   pc::Ticks start = m.now();
   EXPECT_EQ(k_read(), 'x');
   EXPECT_GE(m.now() - start, pc::ticks_from_ms(300));
