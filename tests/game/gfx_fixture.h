@@ -93,9 +93,14 @@ struct GfxTest : ::testing::Test {
     return r;
   }
 
+  // A colour for every pixel that does not repeat along rows or columns.
+  static int paint_colour(int x, int y, int seed) {
+    const u32 h = (u32(x) * 73856093u) ^ (u32(y) * 19349663u) ^ (u32(seed) * 83492791u);
+    return int((h >> 7) % u32(colours()));
+  }
   // Writes a whole page through plain writes, so tests see where drawing goes.
   void paint(int page, int seed) {
-    auto colour = [&](int x, int y) { return (x * 7 + y * 13 + seed) % colours(); };
+    auto colour = [&](int x, int y) { return paint_colour(x, y, seed); };
     if (x_ourmode == kModeCga) {
       for (int y = 0; y < 200; ++y)
         for (int xb = 0; xb < 80; ++xb) {
