@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -8,6 +10,8 @@
 
 #include "game/gamectrl.h"
 #include "game/gr.h"
+#include "game/shm.h"
+#include "game/win.h"
 #include "game/sound.h"
 #include "host/headless.h"
 #include "host/png_file.h"
@@ -74,24 +78,34 @@ Screen classify(const pc::Frame& f) {
   return Screen::Other;
 }
 
-// Watches every retrace and keeps, for each run of equal-looking frames, the last frame.
+// Looks at the display at every retrace and keeps, for each run of equal-looking pictures, the
+// brightest one (the fades dim them).
 class ScreenRecorder : public host::HeadlessHost {
  public:
   using HeadlessHost::HeadlessHost;
 
   void retrace(pc::Machine& m) override {
     HeadlessHost::retrace(m);
+    look(m);
+  }
+
+  void look(pc::Machine& m) {
     m.video().render(frame_);
     Screen s = classify(frame_);
-    if (seen.empty() || seen.back().screen != s) seen.push_back({s, {}});
-    seen.back().last = frame_;
+    std::uint64_t brightness = 0;
+    for (u8 v : frame_.rgb) brightness += v;
+    if (seen.empty() || seen.back().screen != s) seen.push_back({s, {}, 0});
+    if (brightness >= seen.back().brightness) {
+      seen.back().best = frame_;
+      seen.back().brightness = brightness;
+    }
   }
 
   // Writes the kept frames as <n>_<screen>.png.
   void save(const fs::path& dir) const {
     for (size_t i = 0; i < seen.size(); ++i)
       host::write_png(dir / (std::to_string(i) + "_" + screen_name(seen[i].screen) + ".png"),
-                      seen[i].last);
+                      seen[i].best);
   }
 
   // The index of the first kept run of s at or after `from`, or -1.
@@ -103,7 +117,8 @@ class ScreenRecorder : public host::HeadlessHost {
 
   struct Seen {
     Screen screen;
-    pc::Frame last;
+    pc::Frame best;
+    std::uint64_t brightness;
   };
   std::vector<Seen> seen;
 
@@ -129,6 +144,7 @@ struct ProgramRun : ::testing::Test {
     host->start(*machine);
     int status = pc::run_program(*machine, &rysa::main, args);
     host->finish(*machine);
+    host->look(*machine);
     return status;
   }
 };
@@ -157,41 +173,55 @@ TEST_F(ProgramRun, TitleScreenCarriesTheSetUpWindow) {
   out = fresh_dir("title");
   run("at 1s key press Escape\nat 5s stop 99\n");
   ASSERT_FALSE(host->seen.empty());
-  const pc::Frame& f = host->seen.front().last;
+  const pc::Frame& f = host->seen.front().best;
   const int cell_w = f.width / 80, cell_h = f.height / 25;
   // The window's last cell (column 70, row 16) is blank on background 1; the prompt is in it.
   EXPECT_EQ(f.at(69 * cell_w + 1, 15 * cell_h + 1), 0x0000AAu);
   host->save(out);
 }
 
-// The whole start-up to the game window and back, in each video mode.
+// The whole start-up to the game window and back, in each video mode. CGA has one page: the
+// loading window is drawn on the screen and replaced within the same frame, as the tables load
+// at once here (LoadingWindow below shows it).
 struct ModeCase {
   const char* key;
   u8 mode;
+  bool loading_on_display;
 };
 
-class StartupInMode : public ProgramRun, public ::testing::WithParamInterface<ModeCase> {};
+fs::path built_shape_file() { return fs::path(TEST_BINARY_DIR) / "drive" / "rysa1.sha"; }
+
+class StartupInMode : public ProgramRun, public ::testing::WithParamInterface<ModeCase> {
+ protected:
+  // Runs to the menu, which Escape leaves.
+  int run_to_menu(const std::string& name) {
+    const ModeCase& mc = GetParam();
+    drive = fresh_dir(name + "_drive_" + mc.key);
+    out = fresh_dir(name + "_" + mc.key);
+    fs::copy_file(built_shape_file(), drive / "rysa1.sha");
+    return run(std::string("at 1s type \"") + mc.key + "\"\nat 8s key press Escape\nat 20s stop 99\n");
+  }
+  void SetUp() override {
+    if (!fs::exists(built_shape_file())) GTEST_SKIP() << "no shape file at " << built_shape_file();
+  }
+};
 
 TEST_P(StartupInMode, ShowsTitleThenLoadingWindowThenGameWindowAndEndsInText) {
   const ModeCase& mc = GetParam();
-  fs::path shapes = fs::path(TEST_BINARY_DIR) / "drive" / "rysa1.sha";
-  if (!fs::exists(shapes)) GTEST_SKIP() << "no shape file built at " << shapes;
-  drive = fresh_dir(std::string("drive_") + mc.key);
-  out = fresh_dir(std::string("mode_") + mc.key);
-  fs::copy_file(shapes, drive / "rysa1.sha");
-
-  int status = run(std::string("at 1s type \"") + mc.key + "\"\nat 8s key press Escape\nat 20s stop 99\n");
+  int status = run_to_menu("mode");
   host->save(out);
   ASSERT_EQ(status, 0) << "frames in " << out;
   EXPECT_EQ(x_ourmode, mc.mode);
 
   int title = host->find(Screen::Text, 0);
   int loading = host->find(Screen::Loading, title + 1);
-  int game = loading < 0 ? -1 : host->find(Screen::GameWindow, loading + 1);
+  int game = host->find(Screen::GameWindow, std::max(title, loading) + 1);
   int end = game < 0 ? -1 : host->find(Screen::Text, game + 1);
   EXPECT_EQ(title, 0);
-  EXPECT_GT(loading, 0) << "no loading window; frames in " << out;
-  EXPECT_GT(game, 0) << "no game window after the loading window; frames in " << out;
+  if (mc.loading_on_display) {
+    EXPECT_GT(loading, 0) << "no loading window; frames in " << out;
+  }
+  EXPECT_GT(game, 0) << "no game window after the title and loading; frames in " << out;
   EXPECT_GT(end, 0) << "no text screen at the end; frames in " << out;
   for (const auto& s : host->seen) EXPECT_NE(s.screen, Screen::Other) << "frames in " << out;
 
@@ -201,9 +231,42 @@ TEST_P(StartupInMode, ShowsTitleThenLoadingWindowThenGameWindowAndEndsInText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, StartupInMode,
-                         ::testing::Values(ModeCase{"c", kModeCga}, ModeCase{"E", kModeEga},
-                                           ModeCase{"v", kModeVga}),
+                         ::testing::Values(ModeCase{"c", kModeCga, false},
+                                           ModeCase{"E", kModeEga, true},
+                                           ModeCase{"v", kModeVga, true}),
                          [](const auto& mode) { return std::string(1, char(mode.param.key[0] & ~0x20)); });
+
+// The loading window as pleasewait leaves it on the screen, in each mode.
+u8 g_mode;
+pc::Frame g_loading;
+
+int show_loading_window(int, char**) {
+  x_ourmode = g_mode;
+  gr_init();
+  shm_init(xshafile);
+  for (int t : {1, 2, 7}) shm_want[t] = 1;
+  shm_do();
+  fontcolor(&mainvp, 9, 0);
+  pleasewait();
+  pc::machine().video().render(g_loading);
+  shm_exit();
+  gr_exit();
+  return 0;
+}
+
+TEST_P(StartupInMode, LoadingWindow) {
+  const ModeCase& mc = GetParam();
+  drive = fresh_dir(std::string("loading_drive_") + mc.key);
+  out = fresh_dir(std::string("loading_") + mc.key);
+  fs::copy_file(built_shape_file(), drive / "rysa1.sha");
+  pc::MachineConfig config;
+  config.drive = drive;
+  pc::Machine m(config);
+  g_mode = mc.mode;
+  ASSERT_EQ(pc::run_program(m, show_loading_window, {"RYSA1"}), 0);
+  host::write_png(out / "loading.png", g_loading);
+  EXPECT_EQ(classify(g_loading), Screen::Loading) << "picture in " << out;
+}
 
 // The windows laid out at start-up; the level window depends on the mode.
 struct Rect {
@@ -219,12 +282,7 @@ void expect_rect(const vptype& vp, Rect r, const char* what) {
 
 TEST_P(StartupInMode, LaysOutGameAndLevelWindows) {
   const ModeCase& mc = GetParam();
-  fs::path shapes = fs::path(TEST_BINARY_DIR) / "drive" / "rysa1.sha";
-  if (!fs::exists(shapes)) GTEST_SKIP() << "no shape file built at " << shapes;
-  drive = fresh_dir(std::string("layout_drive_") + mc.key);
-  out = fresh_dir(std::string("layout_") + mc.key);
-  fs::copy_file(shapes, drive / "rysa1.sha");
-  ASSERT_EQ(run(std::string("at 1s type \"") + mc.key + "\"\nat 8s key press Escape\nat 20s stop 99\n"), 0);
+  ASSERT_EQ(run_to_menu("layout"), 0);
 
   ASSERT_EQ(gamevp, &ourwin.inner);
   ASSERT_EQ(cmdvp, &ourwin.upper);
