@@ -129,8 +129,10 @@ void ldrawsh_ega(vptype* vp, s16 x, s16 y, s16 width, s16 height, const u8* data
   if (rows.rows <= 0) return;
   const int w = width;
   if (map == cmtab[kMapOpaque] && x % 8 == 0) {
+    // Planar rows are whole bytes: a width that is not a multiple of 8 ends in padding
+    // pixels of colour 0, which the copy draws like the rest.
     static constexpr u8 kPlanes[4] = {8, 4, 2, 1};  // stored colour bit 3, 2, 1, 0
-    copy_planes(vp, x, height, data, w / 8, 8, kEgaRowBytes, rows, kPlanes);
+    copy_planes(vp, x, height, data, (w + 7) / 8, 8, kEgaRowBytes, rows, kPlanes);
     return;
   }
   // Packed pixels, the left one in the low nibble; a row of odd width ends in a padded byte.
@@ -173,7 +175,7 @@ void ldrawsh_vga(vptype* vp, s16 x, s16 y, s16 width, s16 height, const u8* data
   const int w = width;
   if (map == cmtab[kMapOpaque] && x % 4 == 0) {
     static constexpr u8 kPlanes[4] = {8, 4, 2, 1};  // stored column mod 4 = 3, 2, 1, 0
-    copy_planes(vp, x, height, data, w / 4, 4, kVgaRowBytes, rows, kPlanes);
+    copy_planes(vp, x, height, data, (w + 3) / 4, 4, kVgaRowBytes, rows, kPlanes);
     return;
   }
   // Linear pixels, drawn a plane at a time so each plane is enabled once.

@@ -277,6 +277,71 @@ TEST_F(DrawTest, DrawsOnTheDrawingPageAfterACopy) {
   }
 }
 
+// A planar row ends on a whole byte: the fast copy draws the padding pixels as colour 0.
+TEST_F(DrawTest, PlanarWidthsOfPartBytesDrawTheirPaddingAsColourZero) {
+  struct Case {
+    u8 mode;
+    int w, padded;
+  } cases[] = {{kModeEga, 12, 16}, {kModeEga, 8, 8}, {kModeVga, 6, 8}, {kModeVga, 5, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " width " << c.w);
+    start(c.mode);
+    const TestShape s = pattern_shape(c.w, 3, colours(), 4);
+    install_table(kPlanar, {s}, 4);
+    TestShape padded{c.padded, 3, {}};
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < c.padded; ++i) padded.px.push_back(i < c.w ? s.at(i, j) : 0);
+    paint(0, 7);
+    const auto before = screen();
+    drawshape(&vp, s16(kOpaque | kPlanar << 8), s16(8 + vp.originx), s16(2 + vp.originy));
+    EXPECT_TRUE(same(expect(before, padded, 8, 2, [](int v) { return std::optional<int>(v); }), screen()));
+    pc::dos_free(shm_tbladdr[kPlanar]);
+    shm_tbladdr[kPlanar] = nullptr;
+    my_tables.clear();
+  }
+}
+
+// Tables translated by the loader draw as the drawing routines expect, in every mode.
+TEST_F(DrawTest, LoaderTranslatedTablesDrawTheirShapes) {
+  for (u8 mode : {kModeCga, kModeEga, kModeVga}) {
+    for (u16 flags : {u16(0), u16(4)}) {
+      SCOPED_TRACE(testing::Message() << "mode " << int(mode) << " flags " << flags);
+      start(mode);
+      const TestShape s = pattern_shape(16, 12, colours(), 3);
+      std::vector<u8> raw = {1, 0, 0};
+      for (u8 each : {kModeCga, kModeEga, kModeVga}) {
+        const u32 size = 4 + shm_shape_bytes(each, flags & 4, 16, 12);
+        raw.push_back(u8(size));
+        raw.push_back(u8(size >> 8));
+      }
+      raw.insert(raw.end(), {8, u8(flags), 0, 16, 12, 0});
+      raw.insert(raw.end(), s.px.begin(), s.px.end());
+      std::vector<u8> scratch(kShapeScratchBytes);
+      xlate_table(kPacked, std::span<const u8>(raw), scratch.data());
+      my_tables.push_back(kPacked);
+      struct Draw {
+        s16 code_bits;
+        int dx;
+      };
+      // Planar tables are drawn only by the fast copy, packed ones by the per-pixel paths.
+      const std::vector<Draw> draws =
+          flags ? std::vector<Draw>{{kOpaque, 16}} : std::vector<Draw>{{kOpaque, 19}, {0, 21}};
+      for (const Draw& d : draws) {
+        paint(0, d.dx);
+        const auto before = screen();
+        drawshape(&vp, s16(d.code_bits | kPacked << 8), s16(d.dx + vp.originx), s16(5 + vp.originy));
+        auto colour_of = [&](int c) -> std::optional<int> {
+          return (!d.code_bits && c == 0) ? std::nullopt : std::optional<int>(c);
+        };
+        EXPECT_TRUE(same(expect(before, s, d.dx, 5, colour_of), screen())) << d.code_bits;
+      }
+      pc::dos_free(shm_tbladdr[kPacked]);
+      shm_tbladdr[kPacked] = nullptr;
+      my_tables.clear();
+    }
+  }
+}
+
 TEST(PixelAddress, EachModeFindsTheByteAndPosition) {
   pc::Machine m;
   drawofs = 0x4000;

@@ -132,7 +132,7 @@ struct GfxTest : ::testing::Test {
   }
 
   // Puts a translated table for the current mode into slot t: packed (CGA, EGA), linear (VGA)
-  // or, with flags bit 2, planar (EGA, VGA).
+  // or, with flags bit 2, planar (EGA, VGA); rows are padded to whole bytes.
   void install_table(int t, const std::vector<TestShape>& shapes, u16 flags) {
     const bool planar = (flags & 4) && x_ourmode != kModeCga;
     std::vector<u8> block(4 * shapes.size());
@@ -170,7 +170,8 @@ struct GfxTest : ::testing::Test {
             for (int j = 0; j < s.h; ++j)
               for (int i = 0; i < s.w; i += 8) {
                 u8 b = 0;
-                for (int k = 0; k < 8; ++k) b = u8(b | ((s.at(i + k, j) & bit) ? 0x80 >> k : 0));
+                for (int k = 0; k < 8 && i + k < s.w; ++k)
+                  b = u8(b | ((s.at(i + k, j) & bit) ? 0x80 >> k : 0));
                 out.push_back(b);
               }
         } else {
@@ -183,7 +184,7 @@ struct GfxTest : ::testing::Test {
         if (planar) {
           for (int k : {3, 2, 1, 0})
             for (int j = 0; j < s.h; ++j)
-              for (int i = k; i < s.w; i += 4) out.push_back(s.at(i, j));
+              for (int i = k; i < (s.w + 3) / 4 * 4; i += 4) out.push_back(i < s.w ? s.at(i, j) : 0);
         } else {
           out.insert(out.end(), s.px.begin(), s.px.end());
         }
