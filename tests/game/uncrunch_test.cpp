@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/png_file.h"
 #include "pc/api.h"
+#include "pc/frame.h"
 #include "pc/machine.h"
+#include "pc/video.h"
+#include "shell/rvol.h"
 
 namespace rysa {
 namespace {
@@ -212,6 +219,105 @@ TEST_F(Uncrunch, WritesIntoTextVideoMemory) {
   EXPECT_EQ(pc::peekb(0xB800, 0), 'R');
   EXPECT_EQ(pc::peekb(0xB800, 1), 0x0F);
   EXPECT_EQ(pc::peekb(0xB800, 6), 'a');
+}
+
+// --- the volumes' title and exit screens, as built from data/titles ---
+
+struct ScreenFile {
+  const char* name;
+  u16 length;
+};
+
+const ScreenFile kScreens[] = {
+    {"rysa1_title", 1252}, {"rysa2_title", 818}, {"rysa3_title", 730},
+    {"rysa1_exit", 1829},  {"rysa2_exit", 1490}, {"rysa3_exit", 1489},
+};
+
+std::filesystem::path generated(const std::string& file) {
+  return std::filesystem::path(TEST_BINARY_DIR) / "generated" / file;
+}
+
+std::string host_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error(path.string() + " missing: build the rysa_titles target");
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// "1,2,\n3" -> {1, 2, 3}
+std::vector<u8> read_byte_list(const std::filesystem::path& path) {
+  std::vector<u8> out;
+  std::istringstream in(host_bytes(path));
+  for (std::string item; std::getline(in, item, ',');) out.push_back(u8(std::stoi(item)));
+  return out;
+}
+
+class TitleScreens : public ::testing::Test {
+ protected:
+  TitleScreens() {
+    pc::Regs r;
+    r.ax = 0x0003;  // 80x25 colour text, cleared to light grey blanks
+    pc::int86(0x10, r);
+  }
+  pc::Machine machine_;
+};
+
+constexpr int kDialogLeft = 11, kDialogRight = 70, kDialogTop = 7, kDialogBottom = 16;
+
+// Decoded onto a cleared screen, each stream gives the cells its source draws; a blank shows
+// only its background and blink bit, so its foreground may differ.
+TEST_F(TitleScreens, DecodeToTheCellsTheirSourcesDraw) {
+  for (const ScreenFile& screen : kScreens) {
+    SCOPED_TRACE(screen.name);
+    const std::vector<u8> stream = read_byte_list(generated(std::string(screen.name) + ".inc"));
+    const std::string cells = host_bytes(generated(std::string(screen.name) + ".cells"));
+    ASSERT_EQ(stream.size(), screen.length);
+    ASSERT_EQ(cells.size(), 4000u);
+
+    pc::Regs r;
+    r.ax = 0x0003;
+    pc::int86(0x10, r);
+    uncrunch(stream.data(), 0xB800, 0, u16(stream.size()), 4002);
+    EXPECT_EQ(pc::peekb(0xB800, 4000), 0x20) << "written behind the screen";
+    for (u16 at = 0; at < 4000; at += 2) {
+      const u8 character = pc::peekb(0xB800, at);
+      const u8 attribute = pc::peekb(0xB800, u16(at + 1));
+      const u8 want_character = u8(cells[at]);
+      const u8 want_attribute = u8(cells[at + 1u]);
+      const u8 compared = want_character == 0x20 ? 0xF0 : 0xFF;
+      ASSERT_EQ(character, want_character) << "row " << at / 160 << " column " << at % 160 / 2;
+      ASSERT_EQ(attribute & compared, want_attribute & compared)
+          << "row " << at / 160 << " column " << at % 160 / 2;
+    }
+  }
+}
+
+TEST_F(TitleScreens, TitlesLeaveTheDialogSpacePlain) {
+  for (const ScreenFile& screen : kScreens) {
+    SCOPED_TRACE(screen.name);
+    const std::vector<u8> stream = read_byte_list(generated(std::string(screen.name) + ".inc"));
+    uncrunch(stream.data(), 0xB800, 0, u16(stream.size()));
+    pc::Frame frame;
+    machine_.video().render(frame);
+    std::filesystem::create_directories(generated("screens"));
+    host::write_png(generated("screens") / (std::string(screen.name) + ".png"), frame);
+    if (std::string(screen.name).find("title") == std::string::npos) continue;
+
+    // 9x16 pixel cells: the dialog's rectangle shows nothing but black.
+    for (int y = kDialogTop * 16; y < (kDialogBottom + 1) * 16; ++y) {
+      for (int x = kDialogLeft * 9; x < (kDialogRight + 1) * 9; ++x) {
+        ASSERT_EQ(frame.at(x, y), 0x000000u) << "pixel " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(TitleScreens, VolumeModuleCarriesTheTitleScreen) {
+  const std::vector<u8> stream = read_byte_list(generated("rysa1_title.inc"));
+  ASSERT_EQ(b_len, stream.size());
+  EXPECT_TRUE(std::equal(stream.begin(), stream.end(), RYSAB));
+  EXPECT_EQ(RYSAB[b_len], 0);
 }
 
 }  // namespace

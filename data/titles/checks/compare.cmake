@@ -1,0 +1,10 @@
+# cmake -DCRUNCH=tool -DSOURCE=src -DOUT=file -DEXPECTED=file -P compare.cmake
+execute_process(COMMAND ${CRUNCH} ${SOURCE} ${OUT} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "crunch refused ${SOURCE}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT} ${EXPECTED} RESULT_VARIABLE differ)
+if(differ)
+  file(READ ${OUT} got)
+  message(FATAL_ERROR "${OUT} differs from ${EXPECTED}:\n${got}")
+endif()
