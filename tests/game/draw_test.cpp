@@ -1,4 +1,5 @@
 // Shape drawing: colour maps, clipping, transparency and the per-mode paths.
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
@@ -340,6 +341,44 @@ TEST_F(DrawTest, LoaderTranslatedTablesDrawTheirShapes) {
       my_tables.clear();
     }
   }
+}
+
+// A table that is not loaded is loaded by its first drawing and stays wanted; a wanted table
+// the file does not hold becomes LOST and draws nothing.
+TEST(DrawShapeFile, LoadsMissingTablesOnDemand) {
+  const std::filesystem::path drive = std::filesystem::path(TEST_BINARY_DIR) / "drive";
+  if (!std::filesystem::exists(drive / "rysa1.sha")) GTEST_SKIP() << "no shape file";
+  pc::MachineConfig config;
+  config.drive = drive;
+  pc::Machine m(config);
+  x_ourmode = kModeVga;
+  gr_init();
+  // The table lengths of the file's header.
+  u8 header[768];
+  const int fd = pc::dos_open("rysa1.sha", pc::kDosRead);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(pc::dos_read(fd, header, sizeof header), int(sizeof header));
+  pc::dos_close(fd);
+  auto length = [&](int t) { return header[512 + 2 * t] | header[513 + 2 * t] << 8; };
+  int absent = -1;
+  for (int t = 1; t < kShapeTables && absent < 0; ++t)
+    if (length(t) == 0) absent = t;
+  ASSERT_GT(length(1), 0);
+  ASSERT_GT(absent, 0);
+  shm_init("rysa1.sha");
+
+  drawshape(&mainvp, 0x0141, 100, 100);
+  EXPECT_NE(shm_tbladdr[1], nullptr);
+  EXPECT_NE(shm_tbladdr[1], LOST);
+  EXPECT_EQ(shm_want[1], 1);
+
+  drawshape(&mainvp, s16(absent << 8), 10, 10);
+  EXPECT_EQ(shm_tbladdr[absent], LOST);
+  EXPECT_EQ(shm_want[absent], 1);
+  const u32 free_before = pc::dos_free_memory();
+  drawshape(&mainvp, s16(absent << 8), 10, 10);  // returns at once: no scratch buffer, no load
+  EXPECT_EQ(pc::dos_free_memory(), free_before);
+  shm_exit();
 }
 
 TEST(PixelAddress, EachModeFindsTheByteAndPosition) {
