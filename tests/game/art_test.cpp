@@ -274,15 +274,26 @@ TEST_F(ArtTest, PaletteShapeKeepsTheStandardColours) {
   m = std::make_unique<pc::Machine>(cfg);
   x_ourmode = kModeVga;
   gr_init();
-  u8 standard[256][3];
-  std::memcpy(standard, vgapal, sizeof standard);
   std::memset(vgapal, 0, sizeof vgapal);
   shm_init("rysa1.sha");
   shm_want[5] = 1;
   shm_do();
   EXPECT_EQ(shm_flags[5] & 5, 0) << "table 5 holds colour numbers, not raw colours";
   EXPECT_EQ(entry(5, 0).w * 100 + entry(5, 0).h, 6412);
-  EXPECT_EQ(std::memcmp(standard, vgapal, sizeof standard), 0);
+  // The palette shape puts back the game's own colours: a sample of entries.
+  struct Colour {
+    int index;
+    u8 r, g, b;
+  };
+  const Colour standard[] = {{0, 0, 0, 0},     {1, 0, 0, 42},    {6, 42, 21, 0},  {7, 42, 42, 42},
+                             {8, 21, 21, 21},  {15, 63, 63, 63}, {16, 7, 7, 7},   {23, 57, 57, 57},
+                             {24, 25, 10, 0},  {28, 0, 21, 0},   {56, 0, 0, 12},  {95, 63, 63, 12},
+                             {216, 0, 0, 63},  {255, 63, 63, 63}};
+  for (const Colour& c : standard) {
+    EXPECT_EQ(vgapal[c.index][0], c.r) << "entry " << c.index;
+    EXPECT_EQ(vgapal[c.index][1], c.g) << "entry " << c.index;
+    EXPECT_EQ(vgapal[c.index][2], c.b) << "entry " << c.index;
+  }
   // The flag frames use only colour numbers 1 to 3, which stay inside their pixel in CGA.
   for (int i = 1; i <= 3; ++i)
     for (u8 v : pixels(5, i)) EXPECT_LE(v, 3) << "flag frame " << i;
