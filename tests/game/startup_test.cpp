@@ -135,6 +135,7 @@ struct ProgramRun : ::testing::Test {
   pc::Isr bios_int9 = nullptr;
 
   int run(const std::string& script, std::vector<std::string> args = {"RYSA1"}) {
+    default_vgapal(vgapal);  // the palette a program starts with; other tests change it
     host = std::make_unique<ScreenRecorder>(host::parse_script(script), out);
     pc::MachineConfig mc;
     mc.drive = drive;
@@ -263,6 +264,7 @@ TEST_P(StartupInMode, LoadingWindow) {
   config.drive = drive;
   pc::Machine m(config);
   g_mode = mc.mode;
+  default_vgapal(vgapal);
   ASSERT_EQ(pc::run_program(m, show_loading_window, {"RYSA1"}), 0);
   host::write_png(out / "loading.png", g_loading);
   EXPECT_EQ(classify(g_loading), Screen::Loading) << "picture in " << out;
