@@ -20,6 +20,9 @@ struct BuildProfile {
   s16 err_shape_overflow;          // 199 / 9
   s16 err_board_create;            // 201 / 20
   s16 err_board_write;             // 202 / 5
+  // The Sound Blaster build has no setboard/modboard: every write of a new tile number into a
+  // board cell also sets both redraw marks, and initboard fills the board with 0xC000.
+  bool board_writes_mark_cells;
 };
 
 extern const BuildProfile build;

@@ -13,6 +13,7 @@ const BuildProfile build = {
     .err_shape_overflow = 9,
     .err_board_create = 20,
     .err_board_write = 5,
+    .board_writes_mark_cells = true,
 };
 
 }  // namespace rysa

@@ -13,6 +13,7 @@ const BuildProfile build = {
     .err_shape_overflow = 199,
     .err_board_create = 201,
     .err_board_write = 202,
+    .board_writes_mark_cells = false,
 };
 
 }  // namespace rysa
