@@ -21,27 +21,27 @@ struct Span {
 
 Span cover(int pos, int len) { return {pos >> 4, (pos + len + 15) >> 4}; }
 
-u16 cell_flags(int c, int r) {
-  if (c < 0 || c >= BOARD_XS || r < 0 || r >= BOARD_YS) return OFF_BOARD_FLAGS;
-  return tileflags(bd[c][r]);
+Span clip(Span s, int size) {
+  return {s.first < 0 ? 0 : s.first, s.last > size ? size : s.last};
 }
 
-// Clips a span to the board, keeping one cell outside on each side when the span reaches out:
-// every cell outside has the same flags, so one of them stands for all.
-Span clip(Span s, int size) {
-  if (s.first < -1) s.first = -1;
-  if (s.last > size + 1) s.last = size + 1;
-  return s;
+bool reaches_off_board(Span cols, Span rows) {
+  return cols.first < 0 || cols.last > BOARD_XS || rows.first < 0 || rows.last > BOARD_YS;
 }
 
 // AND over the covered cells of (flags & mask); rows above platform_row get TF_NOFLOOR.
+// Cells beyond the board all have the same flags, so they are taken once.
 s16 covered_flags(const objtype& obj, int x, int y, u16 mask, int platform_row) {
-  const Span cols = clip(cover(x, obj.xl), BOARD_XS);
-  const Span rows = clip(cover(y, obj.yl), BOARD_YS);
+  const Span cols = cover(x, obj.xl);
+  const Span rows = cover(y, obj.yl);
   u16 result = 0xFFFF;
-  for (int r = rows.first; r < rows.last; ++r) {
-    for (int c = cols.first; c < cols.last; ++c) {
-      u16 flags = cell_flags(c, r);
+  if (cols.first >= cols.last || rows.first >= rows.last) return static_cast<s16>(result & mask);
+  if (reaches_off_board(cols, rows)) result &= OFF_BOARD_FLAGS & mask;
+  const Span on_cols = clip(cols, BOARD_XS);
+  const Span on_rows = clip(rows, BOARD_YS);
+  for (int r = on_rows.first; r < on_rows.last; ++r) {
+    for (int c = on_cols.first; c < on_cols.last; ++c) {
+      u16 flags = tileflags(bd[c][r]);
       if (r < platform_row) flags |= TF_NOFLOOR;
       result &= flags & mask;
     }
@@ -122,9 +122,10 @@ s16 standfloor(s16 o, s16 dx, s16 dy) {
   const int bottom = obj.y + dy + obj.yl;
   if ((bottom & 15) != 0) return 0;
   const int row = bottom >> 4;
+  if (row < 0 || row >= BOARD_YS) return 1;  // beyond the board is solid ground
   const Span cols = clip(cover(obj.x + dx, obj.xl), BOARD_XS);
   for (int c = cols.first; c < cols.last; ++c) {
-    if ((cell_flags(c, row) & 3) == 3) return 0;
+    if ((tileflags(bd[c][row]) & 3) == 3) return 0;
   }
   return 1;
 }
