@@ -2,6 +2,7 @@
 #include "world/rman.h"
 
 #include "pc/dos.h"
+#include "world/rplayer.h"
 
 namespace rysa {
 
@@ -151,7 +152,7 @@ void initobjs() {
   player.xl = kindxl[PLAYER];
   player.yl = kindyl[PLAYER];
   player.modflg = keep_marks;
-  // TODO: reset the player record (numinv 0, level 1, initinv, spare zeroed) once it exists.
+  resetplayer();
 }
 
 void zapobjs() {

@@ -1,5 +1,6 @@
 // The update tick: tile animation near the view, object updates and touches, the bottom line.
 #include "shell/verdan.h"
+#include "world/refresh.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
 
@@ -93,7 +94,8 @@ void updobjs(s16 mode) {
   const auto replaced = [&] { return objgeneration != generation; };
 
   build_active_list();
-  // TODO: clear the scroll request (scrollxd, scrollyd) here once the refresh declares it.
+  scrollxd = 0;
+  scrollyd = 0;
   oldx0 = objs[0].x;
   oldy0 = objs[0].y;
 
@@ -102,8 +104,9 @@ void updobjs(s16 mode) {
     const Rect before = rect_of(objs[o]);
     if (mode != 0) {
       if (objs[o].hitdelay > 0) --objs[o].hitdelay;
-      if (sendmsg(o, MSG_UPDATE, 0) != 0) objs[o].modflg |= CELL_MARKS;
+      const s16 changed = sendmsg(o, MSG_UPDATE, 0);
       if (replaced()) return;
+      if (changed != 0) objs[o].modflg |= CELL_MARKS;
     } else {
       objs[o].modflg |= CELL_MARKS;
     }
