@@ -334,16 +334,16 @@ TEST_F(TablesTest, RendersTheWorldPictures) {
     }
     save_png("tiles" + suffix);
 
-    // The sprites on five sheets by table number.
-    constexpr int kLastTable[] = {13, 33, 40, 47, 63};
+    // The sprites on six sheets by table number, Rysa on the first.
+    constexpr int kLastTable[] = {8, 13, 33, 40, 47, 63};
     size_t next = 0;
-    for (int sheet = 1; sheet <= 5; ++sheet) {
+    for (int sheet = 1; sheet <= 6; ++sheet) {
       clearvp(&all);
       x = 0, y = 0;
       int row_height = 0;
       for (; next < std::size(kKindTables); ++next) {
         const KindTable& k = kKindTables[next];
-        if (k.table == 3 || k.table == 5 || k.table == 8 || k.table == 14) continue;
+        if (k.table == 3 || k.table == 5 || k.table == 14) continue;
         if (k.table > kLastTable[sheet - 1]) break;
         load(mode, {k.table});
         for (int i = 0; i < count(k.table); ++i) {
