@@ -20,13 +20,17 @@ extern s16 macaborted;     // 1 after a playback was ended by a key
 // Size of the recording buffer; a recording ends once it holds kMacroFull bytes.
 constexpr u16 kMacroBufferSize = 8000;
 constexpr u16 kMacroFull = 7992;
+// Event times that two bytes hold; a recording ends before an event that lies later.
+constexpr s16 kMacroMaxTime = 16383;
 
 void playmac(const char* name);
 void recordmac(const char* name);
 // Ends a running recording and writes its file.
 void macrecend();
-// Ends playback or recording without writing anything.
+// Ends playback or recording without writing anything; reseeds the random generator.
 void stopmac();
+// No macro playing or recording, the buffer freed, the random generator left alone (start-up).
+void macreset();
 // Appends the state of the last poll to the recording.
 void recmac();
 // Takes the controller state from the macro being played.
