@@ -2,12 +2,15 @@
 // flags those behaviours need, every tile's picture exists and can be drawn as the game draws
 // it, and every kind's shape table holds the frames its handler draws.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -173,6 +176,76 @@ TEST_F(TileFileTest, BoardsHaveEveryKindOfGround) {
     if (info[t].flags & WATER) {
       EXPECT_EQ(info[t].flags & (PASS | DRY), PASS) << "tile " << t;
     }
+  }
+}
+
+// The tile compiler: a record for each line, field by field, and a refusal that names the line
+// for each kind of mistake, leaving no file behind.
+struct TileCompilerTest : ::testing::Test {
+  fs::path dir = fs::path(TEST_BINARY_DIR) / "mktiles_test";
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "t17.txt") << "table 17\nbits 1\nflags 4\ncolor 1 1 1 1\nshape 16 1\n"
+                                      "1111111111111111\nshape 8 1\n11111111\n";
+  }
+  // Runs the tool on a source; returns its exit status and what it printed.
+  std::pair<int, std::string> run(const std::string& source, bool with_shapes) {
+    std::ofstream(dir / "tiles.txt") << source;
+    const fs::path tool = fs::path(TEST_BINARY_DIR) / "tools" / "mktiles";
+    std::string command = tool.string() + " " + (dir / "out.dma").string() + " " +
+                          (dir / "tiles.txt").string();
+    if (with_shapes) command += " " + (dir / "t17.txt").string();
+    command += " 2> " + (dir / "err.txt").string();
+    const int raw = std::system(command.c_str());
+    std::ostringstream err;
+    err << std::ifstream(dir / "err.txt").rdbuf();
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, err.str()};
+  }
+  std::vector<u8> output() const {
+    std::ifstream in(dir / "out.dma", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+};
+
+TEST_F(TileCompilerTest, WritesOneRecordALineWithTheFlagToggleAgainstTheDefault) {
+  ASSERT_TRUE(fs::exists(fs::path(TEST_BINARY_DIR) / "tools" / "mktiles")) << "build mktiles";
+  const auto [status, errors] =
+      run("# comment\n599 ROCK 17.0 NOFLOOR NOVINE DRY\n0 AIR 17.1m PASS NOFLOOR 0x4004 # x\n", true);
+  ASSERT_EQ(status, 0) << errors;
+  const std::vector<u8> expected = {
+      0x57, 0x02, 0x00, 0x51, 0x00, 0x00, 4, 'R', 'O', 'C', 'K',  // solid: no toggle, opaque
+      0x00, 0x00, 0x01, 0x11, 0x01, 0x00, 3, 'A', 'I', 'R'};       // open air, masked
+  EXPECT_EQ(output(), expected);
+}
+
+TEST_F(TileCompilerTest, RefusesDamagedSources) {
+  struct Case {
+    const char* source;
+    bool with_shapes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"600 X 17.0 -\n", false, "tiles.txt:1: tile number must be 0 to 599"},
+      {"1 A 17.0 -\n1 B 17.0 -\n", false, "tiles.txt:2: tile 1 is already given on line 1"},
+      {"1 A 17.0 -\n2 A 17.0 -\n", false, "tiles.txt:2: name A is already used on line 1"},
+      {"1 lower 17.0 -\n", false, "tiles.txt:1: name 'lower'"},
+      {"1 SEVENTEENLETTERSX 17.0 -\n", false, "name 'SEVENTEENLETTERSX'"},
+      {"1 A 64.0 -\n", false, "tiles.txt:1: shape must be"},
+      {"1 A 17.256 -\n", false, "shape must be"},
+      {"1 A 17.0 SOLID\n", false, "tiles.txt:1: unknown flag 'SOLID'"},
+      {"1 A 17.0\n", false, "tiles.txt:1: expected"},
+      {"1 A 17.2 -\n", true, "tiles.txt:1: shape 17.2 of A is in no shape source"},
+      {"1 A 18.0 -\n", true, "shape 18.0 of A is in no shape source"},
+      {"1 A 17.1 -\n", true, "an opaque planar tile must be 16 pixels wide"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    fs::remove(dir / "out.dma");
+    const auto [status, errors] = run(c.source, c.with_shapes);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(dir / "out.dma"));
   }
 }
 
