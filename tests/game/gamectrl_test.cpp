@@ -17,6 +17,7 @@ namespace rysa {
 namespace {
 
 using pc::Key;
+using pc::Keyboard;
 
 constexpr pc::Ticks kFrame = pc::kPitHz / 18;
 
@@ -126,6 +127,8 @@ TEST_F(Controller, PlayModeSteersWithHeldArrows) {
       {"right", {Key::Right}, 1, 0},
       {"up", {Key::Up}, 0, -1},
       {"keypad down", {Key::Kp2}, 0, 1},
+      {"keypad up", {Key::Kp8}, 0, -1},
+      {"keypad right", {Key::Kp6}, 1, 0},
       {"left and right cancel", {Key::Left, Key::Right}, 0, 0},
       {"up and down cancel", {Key::Up, Key::Down}, 0, 0},
       {"diagonal", {Key::Up, Key::Right}, 1, -1},
@@ -147,6 +150,18 @@ TEST_F(Controller, PlayModeSteersWithHeldArrows) {
     EXPECT_EQ(dx1, 0);
     EXPECT_EQ(dy1, 0);
   }
+}
+
+TEST_F(Controller, KeyHeldAtStartUpSteersOnlyFromItsNextRepeat) {
+  gc_exit();
+  press(Key::Right, true);
+  gc_init();
+  checkctrl(kPlayMode);
+  EXPECT_EQ(dx1, 0);
+  m.idle(Keyboard::kRepeatDelay);
+  checkctrl(kPlayMode);
+  EXPECT_EQ(dx1, 1);
+  press(Key::Right, false);
 }
 
 TEST_F(Controller, MenuModeIgnoresHeldArrowsBetweenRepeats) {
