@@ -48,7 +48,8 @@ class WorldBoard : public ::testing::Test {
   }
   void write_tile_file(const Bytes& bytes) {
     std::ofstream out(drive_ / "rysa.dma", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
 
   fs::path drive_;
