@@ -2,11 +2,10 @@
 // where the start-up calls the real one; the real modules replace them one by one.
 #pragma once
 #include "game/defs.h"
+#include "shell/verdan_cfg.h"  // loadcfg, savecfg: real ones
 
 namespace rysa {
 
-void loadcfg();
-void savecfg();
 void initinfo();
 void initobjinfo();
 void initboard();
