@@ -1,0 +1,33 @@
+// Board files and saved games: loading and saving a whole board (cells, objects with their
+// texts, the player record) and the six save slots with their chooser.
+#pragma once
+#include "game/defs.h"
+
+namespace rysa {
+
+inline constexpr int kBoardNameBytes = 80;  // the longest data directory and file name
+extern char curlevel[kBoardNameBytes];      // name of the board last loaded
+
+// Reads a board file and loads the shape tables it needs. A read of the cells, the object
+// count, the objects or the player record that delivers nothing ends the program (codes 1 to
+// 4); so does an object count outside 1 to 256 (code 2). A name that cannot be opened is not
+// reported. Damaged contents are made safe: tiles of 600 and above become tile 0, unknown
+// kinds become KILLME (object 0: PLAYER), inventory counts are kept to 0-15 and items
+// outside 0-10 are dropped, and every text ends inside its block.
+void loadboard(const char* name);
+// Writes a board file; a file that cannot be created or whose cells cannot be written ends
+// the program with the build's code.
+void saveboard(const char* name);
+
+// The slot chooser in the control panel: the slot 0 to 5, or -1 for Escape.
+s16 loadsavewin(const char* title, const char* empty);
+// 1 when a saved game was restored, 0 when nothing happened.
+s16 loadgame();
+// Saves the game into a chosen, named slot.
+void savegame();
+
+// File names of slot 0-5: the board, and the copy of the temporary board ("m." file).
+void saveslotname(char (&out)[kBoardNameBytes], s16 slot);
+void saveslotmname(char (&out)[kBoardNameBytes], s16 slot);
+
+}  // namespace rysa

@@ -1,0 +1,539 @@
+// Board files: layout and round trips, damaged files, saved games and the slot chooser.
+#include "shell/verdan_board.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/build.h"
+#include "game/config.h"
+#include "game/gamectrl.h"
+#include "game/gr.h"
+#include "game/shm.h"
+#include "game/win.h"
+#include "pc/api.h"
+#include "pc/console.h"
+#include "pc/dos.h"
+#include "pc/keyboard.h"
+#include "pc/keys.h"
+#include "pc/machine.h"
+#include "pc/program.h"
+#include "pc/video.h"
+#include "shell/verdan.h"
+#include "shell/verdan_cfg.h"
+#include "tools/boardfile.h"
+#include "world/rinfo.h"
+#include "world/rman.h"
+#include "world/rplayer.h"
+
+namespace rysa {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<u8>;
+
+class BoardFile : public ::testing::Test {
+ protected:
+  BoardFile() {
+    std::string pattern = (fs::temp_directory_path() / "boardfile_test_XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    drive_ = pattern;
+    fs::copy_file(fs::path(TEST_BINARY_DIR) / "drive" / "rysa1.sha", drive_ / "rysa1.sha");
+    pc::MachineConfig cfg;
+    cfg.drive = drive_;
+    machine_ = std::make_unique<pc::Machine>(cfg);
+    x_ourmode = kModeVga;
+    gr_init();
+    shm_init("rysa1.sha");
+    initinfo();
+    initobjinfo();
+    initboard();
+    initobjs();
+    path[0] = 0;
+    std::strcpy(tempname, "temp");
+    for (auto& name : savename) name[0] = 0;
+    defwin(&ourwin, 0, 0, 19, 10, 4, 5, 1);
+    cmdvp = &ourwin.upper;
+  }
+  ~BoardFile() override {
+    zapobjs();
+    shm_exit();
+    machine_.reset();
+    fs::remove_all(drive_);
+  }
+
+  Bytes get(const std::string& name) {
+    std::ifstream in(drive_ / name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+  void put(const std::string& name, const Bytes& bytes) {
+    std::ofstream(drive_ / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  bool exists(const std::string& name) { return fs::exists(drive_ / name); }
+
+  // Runs body as a program; the exit code that rexit shows, or nullopt when body returns.
+  std::optional<int> exit_code_of(std::function<void()> body) {
+    static std::function<void()> current;
+    current = std::move(body);
+    const int status =
+        pc::run_program(*machine_, [](int, char**) { current(); return 0; }, {"boardtest"});
+    if (status == 0) return std::nullopt;
+    const u32 base = u32(pc::con_info().segment) << 4;
+    std::string row;
+    for (int c = 0; c < 80; ++c) row += char(machine_->video().text_byte(base + u32(4 * 160 + c * 2)));
+    const std::size_t at = row.find("code:  ");
+    if (at == std::string::npos) return -1;
+    std::size_t digits = at + 7;
+    if (row[digits] == '<') ++digits;
+    return std::atoi(row.c_str() + digits);
+  }
+
+  // Keys typed ahead into the BIOS buffer.
+  void type(const std::vector<pc::Key>& keys) {
+    for (pc::Key k : keys) {
+      machine_->keyboard().host_key(k, true);
+      machine_->idle(pc::ticks_from_ms(5));
+      machine_->keyboard().host_key(k, false);
+      machine_->idle(pc::ticks_from_ms(5));
+    }
+  }
+  void type(const std::string& text) {
+    for (char c : text)
+      for (auto [k, down] : pc::keys_for_char(c)) {
+        machine_->keyboard().host_key(k, down);
+        machine_->idle(pc::ticks_from_ms(5));
+      }
+  }
+  // Moves the chooser's cursor from wherever it was left to slot s, then presses Enter.
+  void choose(int slot) {
+    std::vector<pc::Key> keys(5, pc::Key::Up);
+    keys.insert(keys.end(), std::size_t(slot), pc::Key::Down);
+    keys.push_back(pc::Key::Enter);
+    type(keys);
+  }
+
+  fs::path drive_;
+  std::unique_ptr<pc::Machine> machine_;
+};
+
+// A board with a pattern of tiles and marks, Rysa and a player record worth keeping.
+void make_board(int seed) {
+  for (int x = 0; x < BOARD_XS; ++x)
+    for (int y = 0; y < BOARD_YS; ++y)
+      bd[x][y] = u16(((x * 7 + y * 3 + seed) % 600) | ((x + y) % 5 == 0 ? 0xC000 : 0));
+  zapobjs();
+  objtype& p = objs[0];
+  p.kind = TINY;
+  p.x = s16(100 + seed);
+  p.y = -7;
+  p.xd = 3;
+  p.yd = -2;
+  p.stat = 4;
+  p.substat = 1;
+  p.statcount = 9;
+  p.cnt = 0x1234;
+  p.modflg = 0xC000;
+  p.extra = -1;
+  p.hitdelay = 2;
+  pl.level = 127;
+  pl.health = 5;
+  pl.numinv = 3;
+  pl.inv[0] = INV_GEM;
+  pl.inv[1] = INV_KEY;
+  pl.inv[2] = INV_SHIELD;
+  pl.unused = 0x5A5A;
+  pl.score = 70000 + seed;
+  pl.hurt = 1;
+  pl.entryscore = 65536;
+  for (int i = 0; i < PL_SPARE_BYTES; ++i) pl.spare[i] = u8(i + 1);
+}
+
+void expect_same_objects(const std::vector<objtype>& want) {
+  ASSERT_EQ(numobjs, s16(want.size()));
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    const objtype& a = objs[i];
+    const objtype& b = want[i];
+    EXPECT_EQ(a.kind, b.kind);
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.y, b.y);
+    EXPECT_EQ(a.xd, b.xd);
+    EXPECT_EQ(a.yd, b.yd);
+    EXPECT_EQ(a.xl, b.xl);
+    EXPECT_EQ(a.yl, b.yl);
+    EXPECT_EQ(a.stat, b.stat);
+    EXPECT_EQ(a.substat, b.substat);
+    EXPECT_EQ(a.statcount, b.statcount);
+    EXPECT_EQ(a.cnt, b.cnt);
+    EXPECT_EQ(a.modflg, b.modflg);
+    EXPECT_EQ(a.extra, b.extra);
+    EXPECT_EQ(a.hitdelay, b.hitdelay);
+    EXPECT_EQ(a.text == nullptr, b.text == nullptr);
+    if (a.text && b.text) {
+      EXPECT_STREQ(a.text, b.text);
+    }
+  }
+}
+
+std::vector<objtype> copy_objects() { return std::vector<objtype>(objs, objs + numobjs); }
+
+TEST_F(BoardFile, PlayerOnlyBoardIs16487BytesAndReadsBackEqual) {
+  make_board(0);
+  const std::vector<u16> cells(&bd[0][0], &bd[0][0] + BOARD_XS * BOARD_YS);
+  const pltype player = pl;
+  const std::vector<objtype> objects = copy_objects();
+  saveboard("one.ry1");
+
+  const Bytes file = get("one.ry1");
+  ASSERT_EQ(file.size(), 16487u);
+  // Cell (3, 5) at 128 * 3 + 2 * 5, column by column, marks as they stand.
+  EXPECT_EQ(boardfile::get16(file, 128 * 3 + 10), bd[3][5]);
+  EXPECT_EQ(boardfile::get16(file, 16384), 1u);                    // numobjs
+  EXPECT_EQ(file[16386], u8(TINY));                                 // kind
+  EXPECT_EQ(boardfile::get16(file, 16386 + 3), 0xFFF9u);            // y = -7
+  EXPECT_EQ(boardfile::get32(file, 16386 + 23), 0u);                // no text
+  EXPECT_EQ(boardfile::get16(file, 16417 + 0), 127u);               // level
+  EXPECT_EQ(boardfile::get16(file, 16417 + 10), u16(INV_SHIELD));   // inv[2]
+  EXPECT_EQ(boardfile::get16(file, 16417 + 36), 0x5A5Au);           // the unnamed word
+  EXPECT_EQ(boardfile::get32(file, 16417 + 38), 70000u);            // score
+  EXPECT_EQ(boardfile::get32(file, 16417 + 44), 65536u);            // entryscore
+  EXPECT_EQ(file[16417 + 69], 22);                                  // last spare byte
+
+  initboard();
+  zapobjs();
+  pl = pltype{};
+  loadboard("one.ry1");
+  EXPECT_STREQ(curlevel, "one.ry1");
+  EXPECT_EQ(std::vector<u16>(&bd[0][0], &bd[0][0] + BOARD_XS * BOARD_YS), cells);
+  expect_same_objects(objects);
+  EXPECT_EQ(std::memcmp(&pl, &player, sizeof pl), 0);
+  saveboard("two.ry1");
+  EXPECT_EQ(get("two.ry1"), file);
+}
+
+TEST_F(BoardFile, TextsFollowThePlayerRecordAndRoundTrip) {
+  make_board(1);
+  struct Added {
+    s16 kind;
+    const char* text;
+  };
+  const Added added[] = {{CHECKPT, "1.ry1"}, {APPLE, nullptr}, {TEXT8, ""},
+                         {TXTMSG, "7LINE ONE\r2LINE TWO\r"}, {CHECKPT, "!"}};
+  for (const Added& a : added) {
+    const s16 o = addobj(a.kind, 64, 48);
+    ASSERT_NE(o, 0);
+    objs[o].cnt = s16(o * 10);
+    if (a.text) {
+      objs[o].text = static_cast<char*>(pc::dos_alloc(u32(std::strlen(a.text) + 1)));
+      std::strcpy(objs[o].text, a.text);
+    }
+  }
+  const std::vector<objtype> objects = copy_objects();
+  std::vector<std::string> texts;
+  for (const objtype& o : objects) texts.push_back(o.text ? o.text : "(none)");
+  saveboard("texts.ry1");
+
+  const Bytes file = get("texts.ry1");
+  const std::size_t n = 6;
+  std::size_t at = boardfile::board_bytes(n);
+  Bytes want_tail;
+  for (const Added& a : added) {
+    if (!a.text) continue;
+    const std::size_t len = std::strlen(a.text);
+    want_tail.push_back(u8(len));
+    want_tail.push_back(u8(len >> 8));
+    want_tail.insert(want_tail.end(), a.text, a.text + len + 1);
+  }
+  ASSERT_EQ(file.size(), at + want_tail.size());
+  EXPECT_EQ(Bytes(file.begin() + std::ptrdiff_t(at), file.end()), want_tail);
+  // A text of length 0 is a length 0 and one NUL.
+  EXPECT_EQ(boardfile::get32(file, 16386 + 31 * 2 + 23), 0u);  // the apple: no text
+  EXPECT_NE(boardfile::get32(file, 16386 + 31 * 3 + 23), 0u);  // the empty text
+
+  zapobjs();
+  loadboard("texts.ry1");
+  ASSERT_EQ(numobjs, s16(n));
+  for (std::size_t i = 0; i < n; ++i)
+    EXPECT_EQ(objs[i].text ? std::string(objs[i].text) : "(none)", texts[i]) << i;
+  EXPECT_EQ(objs[1].kind, CHECKPT);
+  EXPECT_EQ(objs[4].cnt, 40);
+  saveboard("again.ry1");
+  EXPECT_EQ(get("again.ry1"), file);
+}
+
+TEST_F(BoardFile, LoadingMarksTheTablesOfTilesAndKinds) {
+  make_board(0);
+  for (auto& column : bd)
+    for (u16& cell : column) cell = 0;
+  info[5].shape = 0x0C03;  // table 12
+  bd[10][10] = 0xC005;
+  addobj(BAT, 0, 0);  // table 35
+  saveboard("tables.ry1");
+  for (int t = 0; t < kShapeTables; ++t) shm_want[t] = 1;
+  loadboard("tables.ry1");
+  for (int t = 9; t < kShapeTables; ++t) {
+    const bool want = t == 12 || t == 14 || t == 16 || t == 35 || t == 46;
+    EXPECT_EQ(shm_want[t] != 0, want) << t;
+  }
+  EXPECT_NE(shm_want[1], 0) << "tables 1 to 8 keep their marks";
+}
+
+TEST_F(BoardFile, MissingFileKeepsTheCellsAndResetsTheObjects) {
+  make_board(2);
+  addobj(APPLE, 1, 2);
+  const u16 cell = bd[9][9];
+  EXPECT_EQ(exit_code_of([] { loadboard("absent.ry1"); }), std::nullopt);
+  EXPECT_EQ(bd[9][9], cell);
+  EXPECT_EQ(numobjs, 1);
+  EXPECT_EQ(objs[0].kind, PLAYER);
+  EXPECT_EQ(pl.level, 1);
+  EXPECT_EQ(pl.numinv, 0);
+  EXPECT_STREQ(curlevel, "absent.ry1");
+}
+
+// --- damaged and hostile files ---
+
+Bytes player_only_file() {
+  Bytes b(boardfile::board_bytes(1), 0);
+  boardfile::put16(b, 16384, 1);
+  b[16386] = PLAYER;
+  boardfile::put16(b, 16386 + 9, 16);
+  boardfile::put16(b, 16386 + 11, 32);
+  boardfile::put16(b, 16417 + 2, 6);  // health
+  return b;
+}
+
+// Rysa and one checkpoint whose text is "ABC".
+Bytes text_file() {
+  Bytes b = player_only_file();
+  boardfile::put16(b, 16384, 2);
+  Bytes record(31, 0);
+  record[0] = CHECKPT;
+  boardfile::put32(record, 23, 1);
+  b.insert(b.begin() + 16386 + 31, record.begin(), record.end());
+  for (u8 c : {u8(3), u8(0), u8('A'), u8('B'), u8('C'), u8(0)}) b.push_back(c);
+  return b;
+}
+
+struct Hostile {
+  const char* name;
+  std::function<Bytes()> file;
+  std::optional<int> exit;                 // the error exit, if one is taken
+  std::function<void()> check = nullptr;   // the state after a load that goes on
+};
+
+TEST_F(BoardFile, HostileFilesAreRefusedOrMadeSafe) {
+  const Hostile cases[] = {
+      {"empty file", [] { return Bytes(); }, 1},
+      {"cells only", [] { return Bytes(16384, 0); }, 2},
+      {"count cut in half", [] { return Bytes(16385, 0); }, 2},
+      {"no objects", [] { Bytes b = player_only_file(); b.erase(b.begin() + 16386, b.end()); return b; }, 3},
+      {"no player record", [] { Bytes b = player_only_file(); b.erase(b.begin() + 16417, b.end()); return b; }, 4},
+      {"count 0", [] { Bytes b = player_only_file(); boardfile::put16(b, 16384, 0); return b; }, 2},
+      {"count 257", [] { Bytes b = player_only_file(); boardfile::put16(b, 16384, 257); return b; }, 2},
+      {"count 65535", [] { Bytes b = player_only_file(); boardfile::put16(b, 16384, 0xFFFF); return b; }, 2},
+      {"count beyond the records", [] { Bytes b = player_only_file(); boardfile::put16(b, 16384, 200); return b; }, 4},
+      {"player record cut", [] { Bytes b = player_only_file(); b.erase(b.begin() + 16417 + 5, b.end()); return b; },
+       std::nullopt, [] { EXPECT_EQ(numobjs, 1); }},
+      {"tiles of 600 and above",
+       [] {
+         Bytes b = player_only_file();
+         boardfile::put16(b, boardfile::cell_offset(1, 1), 600);
+         boardfile::put16(b, boardfile::cell_offset(2, 2), 0xFFFF);
+         boardfile::put16(b, boardfile::cell_offset(3, 3), 599 | 0x4000);
+         return b;
+       },
+       std::nullopt,
+       [] {
+         EXPECT_EQ(bd[1][1], 0);
+         EXPECT_EQ(bd[2][2], 0xC000);
+         EXPECT_EQ(bd[3][3], 599 | 0x4000);
+       }},
+      {"kinds outside 0 to 68",
+       [] {
+         Bytes b = text_file();
+         b[16386] = u8(-5);
+         b[16386 + 31] = 69;
+         return b;
+       },
+       std::nullopt,
+       [] {
+         EXPECT_EQ(objs[0].kind, PLAYER);
+         EXPECT_EQ(objs[1].kind, KILLME);
+         ASSERT_NE(objs[1].text, nullptr);
+         EXPECT_STREQ(objs[1].text, "ABC");
+       }},
+      {"text without its NUL",
+       [] { Bytes b = text_file(); b.back() = 'X'; return b; }, std::nullopt,
+       [] { EXPECT_STREQ(objs[1].text, "ABC"); }},
+      {"text running past the file",
+       [] { Bytes b = text_file(); boardfile::put16(b, b.size() - 6, 0xFFFF); return b; },
+       std::nullopt, [] { EXPECT_STREQ(objs[1].text, "ABC"); }},
+      {"text length cut", [] { Bytes b = text_file(); b.erase(b.end() - 5, b.end()); return b; },
+       std::nullopt, [] { EXPECT_EQ(objs[1].text, nullptr); }},
+      {"text missing", [] { Bytes b = text_file(); b.erase(b.end() - 6, b.end()); return b; },
+       std::nullopt, [] { EXPECT_EQ(objs[1].text, nullptr); }},
+      {"inventory count above 15",
+       [] {
+         Bytes b = player_only_file();
+         boardfile::put16(b, 16417 + 4, 0x7FFF);
+         for (int i = 0; i < 15; ++i) boardfile::put16(b, 16417 + 6 + 2 * std::size_t(i), 2);
+         return b;
+       },
+       std::nullopt, [] { EXPECT_EQ(pl.numinv, 15); }},
+      {"negative inventory count",
+       [] { Bytes b = player_only_file(); boardfile::put16(b, 16417 + 4, 0xFFFD); return b; },
+       std::nullopt, [] { EXPECT_EQ(pl.numinv, 0); }},
+      {"items outside 0 to 10",
+       [] {
+         Bytes b = player_only_file();
+         boardfile::put16(b, 16417 + 4, 4);
+         const u16 items[] = {11, 3, 0xFFFF, 10};
+         for (std::size_t i = 0; i < 4; ++i) boardfile::put16(b, 16417 + 6 + 2 * i, items[i]);
+         return b;
+       },
+       std::nullopt,
+       [] {
+         ASSERT_EQ(pl.numinv, 2);
+         EXPECT_EQ(pl.inv[0], 3);
+         EXPECT_EQ(pl.inv[1], 10);
+       }},
+  };
+  for (const Hostile& c : cases) {
+    SCOPED_TRACE(c.name);
+    initboard();
+    zapobjs();
+    put("bad.ry1", c.file());
+    EXPECT_EQ(exit_code_of([] { loadboard("bad.ry1"); }), c.exit);
+    if (!c.exit && c.check) c.check();
+    if (c.exit) {
+      // rexit shut the graphics and the shape tables down: start them again.
+      gr_init();
+      shm_init("rysa1.sha");
+    }
+  }
+}
+
+// --- saved games ---
+
+TEST_F(BoardFile, SavedGamesInEverySlotWithAndWithoutTheTemporaryBoard) {
+  fs::create_directories(drive_ / "SAVES");
+  std::strcpy(path, "SAVES\\");
+  std::strcpy(tempname, "SAVES\\temp");
+  for (int slot = 0; slot < 6; ++slot)
+    for (bool inside_level : {false, true}) {
+      SCOPED_TRACE(std::to_string(slot) + (inside_level ? " inside a level" : " on the map"));
+      const std::string suffix = std::to_string(slot);
+      fs::remove(drive_ / "SAVES" / ("ry1save." + suffix));
+      fs::remove(drive_ / "SAVES" / ("ry1savem." + suffix));
+      fs::remove(drive_ / "SAVES" / "temp");
+      Bytes temp;
+      if (inside_level) {
+        make_board(50 + slot);
+        saveboard(tempname);
+        temp = get("SAVES/temp");
+      }
+      make_board(slot);
+      const std::vector<objtype> objects = copy_objects();
+      const pltype player = pl;
+      saveboard("expected.ry1");
+
+      choose(slot);
+      const std::string name = suffix + (inside_level ? "L" : "M");
+      type(name + "\r");
+      savegame();
+      EXPECT_STREQ(savename[slot], name.c_str());
+      EXPECT_EQ(get("SAVES/ry1save." + suffix), get("expected.ry1"));
+      EXPECT_EQ(exists("SAVES/ry1savem." + suffix), inside_level);
+      if (inside_level) {
+        EXPECT_EQ(get("SAVES/ry1savem." + suffix), temp);
+      }
+
+      // Restore over another board and another temporary file.
+      make_board(99);
+      put("SAVES/temp", Bytes{1, 2, 3});
+      choose(slot);
+      EXPECT_EQ(loadgame(), 1);
+      expect_same_objects(objects);
+      EXPECT_EQ(pl.score, player.score);
+      EXPECT_EQ(get("SAVES/temp"), inside_level ? temp : Bytes({1, 2, 3}));
+      char slotfile[kBoardNameBytes];
+      saveslotname(slotfile, s16(slot));
+      EXPECT_STREQ(curlevel, slotfile);
+    }
+}
+
+TEST_F(BoardFile, SaveOnTheMapKeepsAnEarlierLevelCopy) {
+  make_board(7);
+  saveboard(tempname);
+  const Bytes temp = get("temp");
+  choose(2);
+  type("FIRST\r");
+  savegame();
+  ASSERT_TRUE(exists("ry1savem.2"));
+
+  fs::remove(drive_ / "temp");
+  choose(2);
+  type("\r");  // keep the name
+  savegame();
+  EXPECT_STREQ(savename[2], "FIRST");
+  EXPECT_EQ(get("ry1savem.2"), temp);
+  choose(2);
+  EXPECT_EQ(loadgame(), 1);
+  EXPECT_EQ(get("temp"), temp);
+}
+
+TEST_F(BoardFile, AbandonedSavesAndRestoresChangeNothing) {
+  make_board(3);
+  type({pc::Key::Escape});
+  savegame();
+  EXPECT_FALSE(exists("ry1save.0"));
+
+  choose(1);
+  type("ABC");
+  type({pc::Key::Escape});
+  savegame();
+  EXPECT_FALSE(exists("ry1save.1"));
+  EXPECT_STREQ(savename[1], "");
+
+  choose(1);
+  type("\r");  // an empty slot keeps an empty name
+  savegame();
+  EXPECT_FALSE(exists("ry1save.1"));
+
+  type({pc::Key::Escape});
+  EXPECT_EQ(loadgame(), 0);
+  choose(4);  // a free slot
+  EXPECT_EQ(loadgame(), 0);
+  EXPECT_EQ(objs[0].x, 103);
+}
+
+TEST_F(BoardFile, ChooserStartsOnTheSlotUsedLast) {
+  choose(3);
+  EXPECT_EQ(loadsavewin("TITLE", "-"), 3);
+  type({pc::Key::Enter});
+  EXPECT_EQ(loadsavewin("TITLE", "-"), 3);
+  type({pc::Key::Down, pc::Key::Down, pc::Key::Down, pc::Key::Down, pc::Key::Enter});
+  EXPECT_EQ(loadsavewin("TITLE", "-"), 5) << "clamped at the last slot";
+  type({pc::Key::Escape});
+  EXPECT_EQ(loadsavewin("TITLE", "-"), -1);
+}
+
+TEST_F(BoardFile, SaveboardFailuresEndWithTheBuildsCodes) {
+  make_board(0);
+  // A folder of that name cannot be created as a file.
+  fs::create_directories(drive_ / "taken");
+  EXPECT_EQ(exit_code_of([] { saveboard("taken"); }), build.err_board_create);
+}
+
+}  // namespace
+}  // namespace rysa
