@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "game/gr.h"
 #include "game/shm.h"
 #include "game/win.h"
+#include "host/png_file.h"
 #include "pc/api.h"
 #include "pc/console.h"
 #include "pc/dos.h"
@@ -32,6 +34,7 @@
 #include "tools/boardfile.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
+#include "world/refresh.h"
 #include "world/rplayer.h"
 
 namespace rysa {
@@ -533,6 +536,93 @@ TEST_F(BoardFile, SaveboardFailuresEndWithTheBuildsCodes) {
   // A folder of that name cannot be created as a file.
   fs::create_directories(drive_ / "taken");
   EXPECT_EQ(exit_code_of([] { saveboard("taken"); }), build.err_board_create);
+}
+
+// --- the sample boards ---
+
+// The kinds the board sources name agree with the game's kind tables.
+TEST_F(BoardFile, BoardSourceKindsMatchTheKindTables) {
+  std::ifstream in(fs::path(TEST_SOURCE_DIR) / "data/boards/common/kinds.txt");
+  int seen = 0;
+  for (std::string word; in >> word;) {
+    if (word == "#") {
+      std::getline(in, word);
+      continue;
+    }
+    ASSERT_EQ(word, "kind");
+    std::string name;
+    int number = -1, xl = -1, yl = -1;
+    in >> name >> number >> xl >> yl;
+    ASSERT_TRUE(number >= 0 && number < NUM_KINDS) << name;
+    EXPECT_STREQ(kindname[number], name.c_str());
+    EXPECT_EQ(kindxl[number], xl) << name;
+    EXPECT_EQ(kindyl[number], yl) << name;
+    ++seen;
+  }
+  EXPECT_EQ(seen, NUM_KINDS);
+}
+
+struct SampleBoard {
+  const char* name;
+  s16 player_kind;
+  s16 entry_level;  // a checkpoint with this number places Rysa
+};
+
+TEST_F(BoardFile, SampleBoardsLoadAndSaveToTheSameBytes) {
+  const fs::path built = fs::path(TEST_BINARY_DIR) / "drive";
+  fs::copy_file(built / "rysa.dma", drive_ / "rysa.dma");
+  initinfo();
+  const SampleBoard boards[] = {
+      {"map.ry1", TINY, 127}, {"intro.ry1", PLAYER, 100}, {"1.ry1", PLAYER, 1},
+      {"2.ry1", PLAYER, 2},   {"0.ry2", PLAYER, 0},       {"intro.ry2", PLAYER, 100},
+      {"1.ry2", PLAYER, 1},   {"3.ry2", PLAYER, 3},       {"map.ry3", TINY, 0},
+      {"intro.ry3", PLAYER, 100}, {"1.ry3", PLAYER, 1},   {"5.ry3", PLAYER, 5}};
+  for (const SampleBoard& b : boards) {
+    SCOPED_TRACE(b.name);
+    fs::copy_file(built / b.name, drive_ / b.name, fs::copy_options::overwrite_existing);
+    loadboard(b.name);
+    EXPECT_EQ(objs[0].kind, b.player_kind);
+    EXPECT_EQ(pl.health, 6);
+    EXPECT_NE(findcheckpt(b.entry_level), 0);
+    for (int x = 0; x < BOARD_XS; ++x)
+      for (int y = 0; y < BOARD_YS; ++y)
+        ASSERT_NE(tileinfo(bd[x][y]).name[0], 0) << "unnamed tile " << bd[x][y] << " at " << x << "," << y;
+    // Boards named by checkpoints come with the volume.
+    for (s16 o = 1; o < numobjs; ++o)
+      if (objs[o].kind == CHECKPT && objs[o].text && std::strchr(objs[o].text, '.')) {
+        EXPECT_TRUE(fs::exists(built / objs[o].text)) << objs[o].text;
+      }
+    // The tool and the game write one layout.
+    saveboard("resaved");
+    EXPECT_EQ(get("resaved"), get(b.name));
+  }
+}
+
+// Each volume's map, menu board and a level, drawn at full screen around Rysa (the PNG files
+// go into the build folder to be looked at).
+TEST_F(BoardFile, SampleBoardsAreDrawn) {
+  const fs::path built = fs::path(TEST_BINARY_DIR) / "drive";
+  fs::copy_file(built / "rysa.dma", drive_ / "rysa.dma");
+  initinfo();
+  vptype view{.x = 0, .y = 0, .width = 320, .height = 200};
+  gamevp = &view;
+  scrnxs = 20;
+  scrnys = 13;
+  for (const char* name : {"map.ry1", "intro.ry1", "1.ry1", "2.ry1", "0.ry2", "3.ry2", "5.ry3"}) {
+    SCOPED_TRACE(name);
+    fs::copy_file(built / name, drive_ / name, fs::copy_options::overwrite_existing);
+    loadboard(name);
+    view.originx = s16(std::max(0, objs[0].x - 96));
+    view.originy = s16(std::max(0, objs[0].y - 120));
+    drawboard();
+    pc::Frame frame;
+    machine_->video().render(frame);
+    host::write_png(fs::path(TEST_BINARY_DIR) / (std::string("board_") + name + ".png"), frame);
+    std::set<u32> colours;
+    for (std::size_t i = 0; i + 2 < frame.rgb.size(); i += 3)
+      colours.insert(u32(frame.rgb[i] << 16 | frame.rgb[i + 1] << 8 | frame.rgb[i + 2]));
+    EXPECT_GT(colours.size(), 4u);
+  }
 }
 
 }  // namespace
