@@ -24,7 +24,14 @@ constexpr int kTileShapes = 7;
 
 // Objects draw their kind's frame 0 and note the order of drawing; nothing else.
 std::vector<s16> drawn;
+// The player's step of this tick; a player that moves asks for a redraw, as the real one does.
+s16 player_dx = 0, player_dy = 0;
 s16 sprite_handler(s16 o, s16 msg, s16) {
+  if (msg == MSG_UPDATE && o == 0 && (player_dx != 0 || player_dy != 0)) {
+    objs[0].x = s16(objs[0].x + player_dx);
+    objs[0].y = s16(objs[0].y + player_dy);
+    return 1;
+  }
   if (msg != MSG_DRAW) return 0;
   drawn.push_back(o);
   drawshape(gamevp, s16(kindtable[objs[o].kind] * 256), objs[o].x, objs[o].y);
@@ -136,7 +143,9 @@ struct RefreshTest : GfxTest {
 
   // One pass of the play loop as far as the view goes: the update tick, the player's scroll
   // request, the refresh.
-  void tick(s16 sx, s16 sy) {
+  void tick(s16 sx, s16 sy, bool player_follows = false) {
+    player_dx = player_follows ? sx : 0;
+    player_dy = player_follows ? sy : 0;
     updobjs(1);
     scrollxd = sx;
     scrollyd = sy;
@@ -244,11 +253,15 @@ TEST_F(RefreshTest, ScrolledViewMatchesAFreshDrawingInBothPageModes) {
   struct Variant {
     u8 mode;
     bool paged;
+    bool player_follows;  // the player moves with the view, as when it runs
   };
-  for (Variant v : {Variant{kModeCga, false}, Variant{kModeEga, true}, Variant{kModeVga, true},
-                    Variant{kModeVga, false}, Variant{kModeEga, false}}) {
+  for (Variant v : {Variant{kModeCga, false, false}, Variant{kModeEga, true, false},
+                    Variant{kModeVga, true, false}, Variant{kModeVga, false, false},
+                    Variant{kModeEga, false, false}, Variant{kModeCga, false, true},
+                    Variant{kModeVga, true, true}, Variant{kModeEga, false, true}}) {
     for (const ScrollCase& c : kScrolls) {
-      SCOPED_TRACE(testing::Message() << mode_name(v.mode) << (v.paged ? " paged, " : " single, ") << c.name);
+      SCOPED_TRACE(testing::Message() << mode_name(v.mode) << (v.paged ? " paged, " : " single, ")
+                                      << (v.player_follows ? "running, " : "") << c.name);
       setup(v.mode, v.paged, 400, 203);
       add_apple(396, 240);   // caught by the left edge
       add_apple(630, 260);   // beyond the right edge
@@ -262,7 +275,7 @@ TEST_F(RefreshTest, ScrolledViewMatchesAFreshDrawingInBothPageModes) {
       }
       s16 ox = 400, oy = 203;
       for (auto [sx, sy] : c.steps) {
-        tick(sx, sy);
+        tick(sx, sy, v.player_follows);
         ox = s16(ox + sx);
         oy = s16(oy + sy);
         ASSERT_EQ(gamevp->originx, ox);
@@ -271,6 +284,36 @@ TEST_F(RefreshTest, ScrolledViewMatchesAFreshDrawingInBothPageModes) {
       // Objects cut by an edge are marked on the next tick and drawn on the two pages after.
       for (int settle = 0; settle < 3; ++settle) tick(0, 0);
       for (int page : pages()) EXPECT_TRUE(view_matches(page));
+      drop_tables();
+    }
+  }
+}
+
+// Single page: the scroll step alone leaves a finished picture: the old player erased, the
+// strips moved, the player drawn at its new place and the exposed edges drawn.
+TEST_F(RefreshTest, SinglePageScrollStepLeavesAFinishedPicture) {
+  struct Step {
+    s16 dx, dy;  // the scroll
+    s16 mx, my;  // the player's move in the same tick
+  };
+  const Step steps[] = {
+      {0, 5, 0, 0},  {0, -7, 0, 0}, {0, 16, 0, 16}, {0, 6, 8, 6},   {0, -4, -8, -20},
+      {8, 0, 0, 0},  {-8, 0, -8, 0}, {8, 0, 8, 12},  {-8, 0, -8, -17}, {8, 4, 8, 4}, {-8, -3, 0, 0},
+  };
+  for (u8 mode : {kModeCga, kModeEga, kModeVga}) {
+    for (const Step& st : steps) {
+      SCOPED_TRACE(testing::Message() << mode_name(mode) << " scroll " << st.dx << "," << st.dy << " move " << st.mx
+                                      << "," << st.my);
+      setup(mode, false, 400, 203);
+      drawboard();
+      oldx0 = objs[0].x;
+      oldy0 = objs[0].y;
+      objs[0].x = s16(objs[0].x + st.mx);
+      objs[0].y = s16(objs[0].y + st.my);
+      verdanscroll(st.dx, st.dy);
+      EXPECT_EQ(gamevp->originx, 400 + st.dx);
+      EXPECT_EQ(gamevp->originy, 203 + st.dy);
+      EXPECT_TRUE(view_matches(pageshow));
       drop_tables();
     }
   }
