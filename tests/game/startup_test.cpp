@@ -136,6 +136,7 @@ struct ProgramRun : ::testing::Test {
 
   int run(const std::string& script, std::vector<std::string> args = {"RYSA1"}) {
     default_vgapal(vgapal);  // the palette a program starts with; other tests change it
+    vocflag = musicflag = 1;  // sound detected, as a program starts before detection exists
     host = std::make_unique<ScreenRecorder>(host::parse_script(script), out);
     pc::MachineConfig mc;
     mc.drive = drive;
@@ -200,7 +201,8 @@ class StartupInMode : public ProgramRun, public ::testing::WithParamInterface<Mo
     drive = fresh_dir(name + "_drive_" + mc.key);
     out = fresh_dir(name + "_" + mc.key);
     fs::copy_file(built_shape_file(), drive / "rysa1.sha");
-    return run(std::string("at 1s type \"") + mc.key + "\"\nat 8s key press Escape\nat 20s stop 99\n");
+    // No digital sound, no music, the keyboard, then the mode.
+    return run(std::string("at 1s type \"nnk") + mc.key + "\"\nat 8s key press Escape\nat 20s stop 99\n");
   }
   void SetUp() override {
     if (!fs::exists(built_shape_file())) GTEST_SKIP() << "no shape file at " << built_shape_file();

@@ -29,7 +29,7 @@ TEST(FatalExit, MissingShapeFileEndsWithCode115AndFreeMemory) {
   fs::path drive = fs::path(TEST_BINARY_DIR) / "rexit_worx_test_drive";
   fs::remove_all(drive);
   fs::create_directories(drive);
-  host::HeadlessHost host(host::parse_script("at 1s type \"V\"\nat 10s stop 99\n"), drive);
+  host::HeadlessHost host(host::parse_script("at 1s type \"ynkV\"\nat 10s stop 99\n"), drive);
   pc::MachineConfig mc;
   mc.drive = drive;
   mc.host = &host;
