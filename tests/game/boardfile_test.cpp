@@ -625,5 +625,119 @@ TEST_F(BoardFile, SampleBoardsAreDrawn) {
   }
 }
 
+// --- the board tool ---
+
+class BoardTool : public ::testing::Test {
+ protected:
+  BoardTool() {
+    std::string pattern = (fs::temp_directory_path() / "mkboard_test_XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+    fs::copy_file(fs::path(TEST_SOURCE_DIR) / "data/boards/common/kinds.txt", dir_ / "kinds.txt");
+  }
+  ~BoardTool() override { fs::remove_all(dir_); }
+
+  // Runs the tool on a source; its exit status and what it said.
+  int run(const std::string& source, std::string& said) {
+    std::ofstream(dir_ / "board.txt") << "include kinds.txt\n" << source;
+    const std::string cmd = (fs::path(TEST_BINARY_DIR) / "tools" / "mkboard").string() + " " +
+                            (dir_ / "out").string() + " " + (dir_ / "board.txt").string() +
+                            " 2> " + (dir_ / "said").string();
+    const int status = std::system(cmd.c_str());
+    std::ifstream in(dir_ / "said");
+    said.assign(std::istreambuf_iterator<char>(in), {});
+    return status;
+  }
+  Bytes output() {
+    std::ifstream in(dir_ / "out", std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(BoardTool, WritesTheMapObjectsPlayerAndTexts) {
+  std::string said;
+  ASSERT_EQ(run("fill 3\n"
+                "legend # 7   # a legend character that also starts comments\n"
+                "legend . 0\n"
+                "map\n#.\n.#\nend\n"
+                "object PLAYER 5 -6 xd=2 modflg=0xC000 text=\"A\\\"B\\\\\\r\\x41\"\n"
+                "object TEXT8 1 2 xl=24 text=\"\"\n"
+                "object APPLE 0 0\n"
+                "player level=127 score=70000 inv=3,10\n",
+                said),
+            0)
+      << said;
+  const Bytes b = output();
+  ASSERT_EQ(b.size(), boardfile::board_bytes(3) + (2 + 6 + 1) + (2 + 0 + 1));
+  using boardfile::cell_offset;
+  using boardfile::get16;
+  using boardfile::get32;
+  EXPECT_EQ(get16(b, cell_offset(0, 0)), 7u);
+  EXPECT_EQ(get16(b, cell_offset(1, 0)), 0u);
+  EXPECT_EQ(get16(b, cell_offset(1, 1)), 7u);
+  EXPECT_EQ(get16(b, cell_offset(2, 0)), 3u) << "short rows are filled";
+  EXPECT_EQ(get16(b, cell_offset(0, 2)), 3u) << "missing rows are filled";
+  EXPECT_EQ(get16(b, 16384), 3u);
+  const std::size_t o0 = 16386, o1 = o0 + 31, o2 = o1 + 31, p = o2 + 31;
+  EXPECT_EQ(b[o0], PLAYER);
+  EXPECT_EQ(get16(b, o0 + 1), 5u);
+  EXPECT_EQ(get16(b, o0 + 3), 0xFFFAu);
+  EXPECT_EQ(get16(b, o0 + 5), 2u);
+  EXPECT_EQ(get16(b, o0 + 9), 16u) << "the kind's width";
+  EXPECT_EQ(get16(b, o0 + 11), 32u);
+  EXPECT_EQ(get16(b, o0 + 21), 0xC000u);
+  EXPECT_NE(get32(b, o0 + 23), 0u);
+  EXPECT_EQ(get16(b, o1 + 9), 24u);
+  EXPECT_NE(get32(b, o1 + 23), 0u);
+  EXPECT_EQ(get32(b, o2 + 23), 0u);
+  EXPECT_EQ(get16(b, p + 0), 127u);
+  EXPECT_EQ(get16(b, p + 2), 6u);
+  EXPECT_EQ(get16(b, p + 4), 2u);
+  EXPECT_EQ(get16(b, p + 6), 3u);
+  EXPECT_EQ(get16(b, p + 8), 10u);
+  EXPECT_EQ(get32(b, p + 38), 70000u);
+  const Bytes texts(b.begin() + std::ptrdiff_t(p + 70), b.end());
+  EXPECT_EQ(texts, (Bytes{6, 0, 'A', '"', 'B', '\\', '\r', 'A', 0, 0, 0, 0}));
+}
+
+TEST_F(BoardTool, RefusesBadSourcesAndLeavesNoFile) {
+  struct Case {
+    std::string source;
+    std::string message;
+  };
+  const std::string row129(129, '.');
+  std::string rows65;
+  for (int i = 0; i < 65; ++i) rows65 += ".\n";
+  std::string objects257;
+  for (int i = 0; i < 257; ++i) objects257 += "object APPLE 0 0\n";
+  const Case cases[] = {
+      {"object FROGGY 0 0\n", "unknown kind 'FROGGY'"},
+      {"legend . 0\nmap\n.Q\nend\nobject PLAYER 0 0\n", "map character 'Q' has no legend"},
+      {"legend . 0\nmap\n" + row129 + "\nend\nobject PLAYER 0 0\n", "more than 128 cells in a row"},
+      {"legend . 0\nmap\n" + rows65 + "end\nobject PLAYER 0 0\n", "more than 64 rows"},
+      {"legend . 0\nmap\n.\n", "map without end"},
+      {"legend x 600\n", "600 is outside 0 to 599"},
+      {"fill -1\n", "-1 is outside 0 to 599"},
+      {"player health=6\n", "no objects"},
+      {objects257, "more than 256 objects"},
+      {"object PLAYER 0 0\nplayer inv=1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\n", "more than 15 items"},
+      {"object PLAYER 0 0\nplayer inv=11\n", "11 is outside 0 to 10"},
+      {"object PLAYER 0 0 text=\"open\n", "unterminated text"},
+      {"object PLAYER 0 0 colour=3\n", "unknown object field 'colour'"},
+      {"object PLAYER 0 x\n", "'x' is not a number"},
+      {"include nothere.txt\n", "nothere.txt: cannot be read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    fs::remove(dir_ / "out");
+    std::string said;
+    EXPECT_NE(run(c.source, said), 0);
+    EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(dir_ / "out"));
+  }
+}
+
 }  // namespace
 }  // namespace rysa
