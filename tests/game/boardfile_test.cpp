@@ -625,6 +625,39 @@ TEST_F(BoardFile, SampleBoardsAreDrawn) {
   }
 }
 
+// Pixels of a rectangle of the control panel that differ from the panel's background.
+int ink(pc::Machine& m, int x, int y, int w, int h) {
+  pc::Frame frame;
+  m.video().render(frame);
+  auto at = [&](int px, int py) {
+    const std::size_t i = 3 * std::size_t(py * frame.width + px);
+    return u32(frame.rgb[i] << 16 | frame.rgb[i + 1] << 8 | frame.rgb[i + 2]);
+  };
+  const u32 background = at(cmdvp->x + cmdvp->width - 1, cmdvp->y + 30);
+  int count = 0;
+  for (int py = cmdvp->y + y; py < cmdvp->y + y + h; ++py)
+    for (int px = cmdvp->x + x; px < cmdvp->x + x + w; ++px) count += at(px, py) != background;
+  return count;
+}
+
+TEST_F(BoardFile, ChooserShowsSlotNamesOrTheEmptyTextAndErasesItsCursor) {
+  std::strcpy(savename[1], "NAMED");
+  for (const char* empty : {"<empty>", ""}) {
+    SCOPED_TRACE(empty);
+    type({pc::Key::Escape});
+    ASSERT_EQ(loadsavewin("LOAD GAME", empty), -1);
+    for (int slot = 0; slot < 6; ++slot) {
+      const int y = 13 + 8 * slot;
+      EXPECT_GT(ink(*machine_, 8, y, 6, 7), 0) << "digit of slot " << slot;
+      const bool shown = slot == 1 || empty[0] != 0;
+      EXPECT_EQ(ink(*machine_, 20, y, 40, 7) > 0, shown) << "name of slot " << slot;
+      EXPECT_EQ(ink(*machine_, 1, y, 6, 7), 0) << "cursor left at slot " << slot;
+    }
+    EXPECT_GT(ink(*machine_, 6, 2, 50, 7), 0) << "title";
+    EXPECT_GT(ink(*machine_, 12, 71, 36, 7), 0) << "ESCAPE";
+  }
+}
+
 // --- the board tool ---
 
 class BoardTool : public ::testing::Test {
