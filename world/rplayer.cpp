@@ -7,6 +7,7 @@
 #include "game/sound.h"
 #include "shell/rvol.h"
 #include "shell/verdan.h"
+#include "shell/verdan_board.h"
 #include "world/refresh.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
@@ -168,7 +169,7 @@ void p_reenter(s16 reload) {
   if (c != 0 && reload != 0 && objs[c].stat == CHECKPT_RELOADS) {
     const s16 level = pl.level;
     const s32 entry = pl.entryscore;
-    // TODO: loadboard(curlevel) once the board files are in.
+    loadboard(curlevel);
     pl.level = level;
     pl.score = entry;
     pl.health = START_HEALTH;

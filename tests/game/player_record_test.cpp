@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "game/gr.h"
+#include "game/shm.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "shell/verdan.h"
+#include "shell/verdan_board.h"
 #include "world/refresh.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
@@ -25,11 +31,21 @@ s16 biter(s16 o, s16 msg, s16 arg) {
   return 0;
 }
 
+namespace fs = std::filesystem;
+
 struct PlayerRecord : ::testing::Test {
-  pc::Machine machine;
+  fs::path drive;
+  std::unique_ptr<pc::Machine> machine;
+  bool shapes = false;
   vptype view{8, 8, 232, 160, 0, 0, 0, 0};
 
   PlayerRecord() {
+    std::string pattern = (fs::temp_directory_path() / "player_record_XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    drive = pattern;
+    pc::MachineConfig cfg;
+    cfg.drive = drive;
+    machine = std::make_unique<pc::Machine>(cfg);
     gamevp = &view;
     scrnxs = 15;
     scrnys = 11;
@@ -50,6 +66,18 @@ struct PlayerRecord : ::testing::Test {
     zapobjs();
     initobjinfo();
     gamevp = nullptr;
+    if (shapes) shm_exit();
+    machine.reset();
+    fs::remove_all(drive);
+  }
+
+  // Loading a board loads the shape tables it needs: the volume's shape file in VGA.
+  void start_shapes() {
+    fs::copy_file(fs::path(TEST_BINARY_DIR) / "drive" / "rysa1.sha", drive / "rysa1.sha");
+    x_ourmode = kModeVga;
+    gr_init();
+    shm_init("rysa1.sha");
+    shapes = true;
   }
 
   static std::vector<s16> inventory() { return {pl.inv, pl.inv + invheld()}; }
@@ -408,25 +436,79 @@ TEST_F(PlayerRecord, ReenterPutsThePlayerOnItsCheckpointRising) {
   }
 }
 
-// After a death at a checkpoint that restarts its level, the level starts again with the
-// score it was entered with; at any other checkpoint score and health stay.
-TEST_F(PlayerRecord, ReenterAfterDeathRestoresTheEntryScoreOnlyAtARestartingCheckpoint) {
-  for (s16 stat : {0, 1}) {
-    SCOPED_TRACE(stat);
+// Only a death (reload 1) at a checkpoint that restarts its level (stat 1) goes back to the
+// file; otherwise board, score and health stay as they are.
+TEST_F(PlayerRecord, ReenterKeepsBoardAndScoreUnlessDeathAtARestartingCheckpoint) {
+  struct Case {
+    s16 stat, reload;
+  };
+  for (Case c : {Case{0, 1}, Case{1, 0}, Case{0, 0}, Case{2, 1}}) {
+    SCOPED_TRACE(testing::Message() << "stat " << c.stat << " reload " << c.reload);
     zapobjs();
     pl.level = 3;
-    add_checkpoint(3, 300, 200, nullptr, stat);
+    add_checkpoint(3, 300, 200, nullptr, c.stat);
+    const s16 apple = addobj(APPLE, 500, 100);
+    bd[10][10] = 9;
     pl.score = 5000;
     pl.entryscore = 1200;
     pl.health = 0;
-    p_reenter(1);
+    p_reenter(c.reload);
     EXPECT_EQ(pl.level, 3);
-    EXPECT_EQ(pl.score, stat == 1 ? 1200 : 5000);
-    EXPECT_EQ(pl.entryscore, pl.score);
-    EXPECT_EQ(pl.health, stat == 1 ? 6 : 0);
+    EXPECT_EQ(pl.score, 5000);
+    EXPECT_EQ(pl.entryscore, 5000);
+    EXPECT_EQ(pl.health, 0);
+    EXPECT_EQ(bd[10][10], 9 | CELL_MARKS);
+    EXPECT_EQ(objs[apple].kind, APPLE);
     EXPECT_EQ(objs[0].x, 296);
     EXPECT_EQ(objs[0].y, 184);
   }
+}
+
+}  // namespace
+}  // namespace rysa
+
+namespace rysa {
+namespace {
+
+// A death at a checkpoint that restarts its level reads the level's board again: cells,
+// objects and inventory as the file has them, the level number and entry score as kept.
+TEST_F(PlayerRecord, DeathAtARestartingCheckpointReloadsTheBoardFromItsFile) {
+  start_shapes();
+  zapobjs();
+  for (auto& column : bd)
+    for (u16& cell : column) cell = 5;
+  add_checkpoint(3, 300, 200, nullptr, 1);
+  addobj(APPLE, 500, 100);
+  hold({INV_KEY});
+  pl.level = 8;
+  pl.score = 777;
+  pl.entryscore = 1;
+  pl.health = 4;
+  saveboard("level.ry1");
+  std::strcpy(curlevel, "level.ry1");
+
+  // What play changed since the level was entered.
+  bd[10][10] = 9;
+  killobj(2);
+  purgeobjs();
+  hold({INV_GEM, INV_GEM});
+  pl.level = 3;
+  pl.entryscore = 1200;
+  pl.score = 5000;
+  pl.health = 0;
+
+  p_reenter(1);
+  EXPECT_EQ(bd[10][10], 5 | CELL_MARKS);
+  ASSERT_EQ(numobjs, 3);
+  EXPECT_EQ(objs[2].kind, APPLE);
+  EXPECT_EQ(inventory(), std::vector<s16>{INV_KEY});
+  EXPECT_EQ(pl.level, 3);
+  EXPECT_EQ(pl.score, 1200);
+  EXPECT_EQ(pl.entryscore, 1200);
+  EXPECT_EQ(pl.health, 6);
+  EXPECT_EQ(objs[0].x, 296);
+  EXPECT_EQ(objs[0].y, 184);
+  EXPECT_EQ(objs[0].stat, 4);
 }
 
 }  // namespace
