@@ -29,6 +29,7 @@
 #include "pc/machine.h"
 #include "pc/program.h"
 #include "pc/video.h"
+#include "shell/rvol.h"
 #include "shell/verdan.h"
 #include "shell/verdan_cfg.h"
 #include "tools/boardfile.h"
@@ -573,10 +574,12 @@ TEST_F(BoardFile, SampleBoardsLoadAndSaveToTheSameBytes) {
   fs::copy_file(built / "rysa.dma", drive_ / "rysa.dma");
   initinfo();
   const SampleBoard boards[] = {
-      {"map.ry1", TINY, 127}, {"intro.ry1", PLAYER, 100}, {"1.ry1", PLAYER, 1},
-      {"2.ry1", PLAYER, 2},   {"0.ry2", PLAYER, 0},       {"intro.ry2", PLAYER, 100},
-      {"1.ry2", PLAYER, 1},   {"3.ry2", PLAYER, 3},       {"map.ry3", TINY, 0},
-      {"intro.ry3", PLAYER, 100}, {"1.ry3", PLAYER, 1},   {"5.ry3", PLAYER, 5}};
+      {"map.ry1", TINY, 127},     {"intro.ry1", PLAYER, 100}, {"1.ry1", PLAYER, 1},
+      {"2.ry1", PLAYER, 2},       {"3.ry1", PLAYER, 3},       {"0.ry2", PLAYER, 0},
+      {"intro.ry2", PLAYER, 100}, {"1.ry2", PLAYER, 1},       {"3.ry2", PLAYER, 3},
+      {"9.ry2", PLAYER, 9},       {"17.ry2", PLAYER, 17},     {"map.ry3", TINY, 0},
+      {"intro.ry3", PLAYER, 100}, {"1.ry3", PLAYER, 1},       {"2.ry3", PLAYER, 2},
+      {"5.ry3", PLAYER, 5},       {"12.ry3", PLAYER, 12}};
   for (const SampleBoard& b : boards) {
     SCOPED_TRACE(b.name);
     fs::copy_file(built / b.name, drive_ / b.name, fs::copy_options::overwrite_existing);
@@ -596,6 +599,10 @@ TEST_F(BoardFile, SampleBoardsLoadAndSaveToTheSameBytes) {
     saveboard("resaved");
     EXPECT_EQ(get("resaved"), get(b.name));
   }
+  // The volume linked here names boards that come with it.
+  EXPECT_TRUE(fs::exists(built / mapboard));
+  EXPECT_TRUE(fs::exists(built / introboard));
+  for (int i = 0; i < 10 && demolvl[i] != 0; ++i) EXPECT_TRUE(fs::exists(built / demoboard[i]));
 }
 
 // Each volume's map, menu board and a level, drawn at full screen around Rysa (the PNG files
