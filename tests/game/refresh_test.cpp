@@ -2,14 +2,19 @@
 // page modes checked against a fresh drawing of the view, redraw marks per page, the view
 // origin, the single-page column lists.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "game/win.h"
 #include "host/png_file.h"
+#include "shell/rvol.h"
 #include "shell/verdan.h"
+#include "shell/verdan_board.h"
 #include "tests/game/gfx_fixture.h"
 #include "world/refresh.h"
 #include "world/rinfo.h"
@@ -469,6 +474,94 @@ TEST_F(RefreshTest, SinglePageDrawsEveryMarkedObjectAfterItsColumn) {
   EXPECT_LT(at(last), at(left));
   EXPECT_EQ(at(left), std::ptrdiff_t(drawn.size()) - 6);  // then the crowd's overflow
   EXPECT_EQ(bd[23][15] & CELL_MARKS, 0);
+}
+
+// The volume's own boards, tiles and shapes in the game window: the menu's way into a game
+// (load the board, enter at the level's checkpoint, draw the whole view), looked at as PNG
+// files; flipped pages redrawn from their marks show the same view.
+struct SampleBoard : ::testing::Test {
+  std::filesystem::path drive;
+  std::unique_ptr<pc::Machine> machine;
+
+  SampleBoard() {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "sample_board_XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    drive = pattern;
+    for (const char* name : {"rysa1.sha", "rysa.dma", "map.ry1", "1.ry1"})
+      fs::copy_file(fs::path(TEST_BINARY_DIR) / "drive" / name, drive / name);
+    pc::MachineConfig cfg;
+    cfg.drive = drive;
+    machine = std::make_unique<pc::Machine>(cfg);
+  }
+  ~SampleBoard() override {
+    zapobjs();
+    shm_exit();
+    gamevp = nullptr;
+    machine.reset();
+    std::filesystem::remove_all(drive);
+  }
+
+  // The play area of the shown page as the adapter shows it.
+  std::vector<u32> shown_view() const {
+    pc::Frame frame;
+    machine->video().render(frame);
+    std::vector<u32> out;
+    for (int y = gamevp->y; y < gamevp->y + gamevp->height; ++y)
+      for (int x = gamevp->x; x < gamevp->x + gamevp->width; ++x) out.push_back(frame.at(x, y));
+    return out;
+  }
+};
+
+TEST_F(SampleBoard, BoardsOfTheVolumeAreDrawnInTheGameWindowInEveryMode) {
+  struct Case {
+    u8 mode;
+    const char* board;
+    s16 level;
+  };
+  for (Case c : {Case{kModeCga, "map.ry1", xstartlevel}, Case{kModeEga, "map.ry1", xstartlevel},
+                 Case{kModeVga, "map.ry1", xstartlevel}, Case{kModeVga, "1.ry1", 1}}) {
+    SCOPED_TRACE(testing::Message() << mode_name(c.mode) << " " << c.board);
+    x_ourmode = c.mode;
+    gr_init();
+    shm_init(xshafile);
+    for (int t : {1, 2, 3, 4, 5, 6, 7, 8, 14}) shm_want[t] = 1;
+    shm_do();
+    wintype win{};
+    defwin(&win, 0, 0, 19, 10, 4, 5, 1);
+    gamevp = &win.inner;
+    scrnxs = 15;
+    scrnys = 11;
+    initinfo();
+    initobjinfo();
+    initobjs();
+    setpagemode(0);
+    clearvp(&mainvp);
+    drawwin(&win);
+
+    loadboard(c.board);
+    pl.level = c.level;
+    p_reenter(0);
+    drawboard();
+    pc::Frame frame;
+    machine->video().render(frame);
+    host::write_png(std::filesystem::path(TEST_BINARY_DIR) /
+                        (std::string("refresh_") + c.board + "_" + mode_name(c.mode) + ".png"),
+                    frame);
+    const auto once = shown_view();
+    EXPECT_GT(std::set<u32>(once.begin(), once.end()).size(), 2u);
+
+    if (c.mode != kModeCga) {
+      setpagemode(1);
+      moddrawboard();
+      for (s16 o = 0; o < numobjs; ++o) objs[o].modflg = CELL_MARKS;
+      refresh(1);
+      EXPECT_EQ(shown_view(), once);
+      refresh(1);
+      EXPECT_EQ(shown_view(), once);
+    }
+    shm_exit();
+  }
 }
 
 }  // namespace
