@@ -240,6 +240,7 @@ TEST_F(RefreshTest, BoardIsDrawnIntoThePlayAreaInEveryMode) {
 struct ScrollCase {
   const char* name;
   std::vector<std::pair<s16, s16>> steps;
+  bool vga_only = false;  // the map walker's 4-pixel steps (not in EGA; CGA is not tried)
 };
 
 const ScrollCase kScrolls[] = {
@@ -250,6 +251,7 @@ const ScrollCase kScrolls[] = {
     {"diagonal", {{8, 4}, {8, 4}, {-8, -5}, {8, -2}}},
     {"stop and go", {{8, 0}, {0, 0}, {8, 0}, {0, 0}, {0, 6}, {0, 0}}},
     {"back and forth", {{8, 0}, {-8, 0}, {8, 0}, {0, 3}, {0, -3}, {-8, 5}, {8, -5}}},
+    {"map walker", {{4, 0}, {4, 0}, {4, 2}, {-4, 0}, {0, -4}, {-4, 0}, {4, 0}}, true},
 };
 
 // Scrolling moves the picture and draws only what comes into view; after the objects caught
@@ -265,6 +267,7 @@ TEST_F(RefreshTest, ScrolledViewMatchesAFreshDrawingInBothPageModes) {
                     Variant{kModeEga, false, false}, Variant{kModeCga, false, true},
                     Variant{kModeVga, true, true}, Variant{kModeEga, false, true}}) {
     for (const ScrollCase& c : kScrolls) {
+      if (c.vga_only && v.mode != kModeVga) continue;
       SCOPED_TRACE(testing::Message() << mode_name(v.mode) << (v.paged ? " paged, " : " single, ")
                                       << (v.player_follows ? "running, " : "") << c.name);
       setup(v.mode, v.paged, 400, 203);
