@@ -66,6 +66,7 @@ class BoardFile : public ::testing::Test {
     for (auto& name : savename) name[0] = 0;
     defwin(&ourwin, 0, 0, 19, 10, 4, 5, 1);
     cmdvp = &ourwin.upper;
+    gamevp = &ourwin.inner;
   }
   ~BoardFile() override {
     zapobjs();
@@ -630,6 +631,7 @@ TEST_F(BoardFile, SampleBoardsAreDrawn) {
       colours.insert(u32(frame.rgb[i] << 16 | frame.rgb[i + 1] << 8 | frame.rgb[i + 2]));
     EXPECT_GT(colours.size(), 4u);
   }
+  gamevp = &ourwin.inner;
 }
 
 // Pixels of a rectangle of the control panel that differ from the panel's background.
