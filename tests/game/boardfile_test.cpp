@@ -485,6 +485,9 @@ TEST_F(BoardFile, SaveOnTheMapKeepsAnEarlierLevelCopy) {
   type("FIRST\r");
   savegame();
   ASSERT_TRUE(exists("ry1savem.2"));
+  savename[2][0] = 0;
+  loadcfg();
+  EXPECT_STREQ(savename[2], "FIRST") << "the slot names go into the configuration file";
 
   fs::remove(drive_ / "temp");
   choose(2);
