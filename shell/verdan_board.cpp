@@ -62,15 +62,17 @@ s32 read_span(int handle, std::span<u8> out) {
   return total;
 }
 
-int write_span(int handle, std::span<const u8> in) {
+// Writes the whole span in pieces; false when a write reports an error.
+bool write_span(int handle, std::span<const u8> in) {
   std::size_t done = 0;
   while (done < in.size()) {
     const u16 piece = u16(std::min<std::size_t>(in.size() - done, 0x8000));
     const int put = pc::dos_write(handle, in.data() + done, piece);
-    if (put <= 0) return put < 0 ? put : -1;
+    if (put < 0) return false;
+    if (put == 0) break;  // the disk is full: DOS reports no error
     done += std::size_t(put);
   }
-  return int(done > 0x7FFF ? 0x7FFF : done);
+  return true;
 }
 
 void encode_cells() {
@@ -221,7 +223,7 @@ void saveboard(const char* name) {
   const int handle = pc::dos_create(name);
   if (handle < 0) rexit(build.err_board_create);
   encode_cells();
-  if (write_span(handle, cellbytes) < 0) {
+  if (!write_span(handle, cellbytes)) {
     pc::dos_close(handle);
     rexit(build.err_board_write);
   }
