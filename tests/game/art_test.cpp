@@ -70,7 +70,7 @@ struct ArtTest : ::testing::Test {
   void save_png(const std::string& name) const {
     pc::Frame f;
     m->video().render(f);
-    const fs::path dir = fs::path(TEST_BINARY_DIR) / "art_test_out";
+    const fs::path dir = fs::path(TEST_OUT_DIR) / "art_test_out";
     fs::create_directories(dir);
     host::write_png(dir / name, f);
   }

@@ -628,7 +628,7 @@ TEST_F(BoardFile, SampleBoardsAreDrawn) {
     drawboard();
     pc::Frame frame;
     machine_->video().render(frame);
-    host::write_png(fs::path(TEST_BINARY_DIR) / (std::string("board_") + name + ".png"), frame);
+    host::write_png(fs::path(TEST_OUT_DIR) / (std::string("board_") + name + ".png"), frame);
     std::set<u32> colours;
     for (std::size_t i = 0; i + 2 < frame.rgb.size(); i += 3)
       colours.insert(u32(frame.rgb[i] << 16 | frame.rgb[i + 1] << 8 | frame.rgb[i + 2]));

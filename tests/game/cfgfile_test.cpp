@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/game/test_dirs.h"
+
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -31,8 +33,9 @@ namespace fs = std::filesystem;
 
 using Bytes = std::vector<u8>;
 
+// A folder of the running test's own (ctest runs the tests side by side).
 fs::path fresh_dir(const std::string& name) {
-  fs::path dir = fs::path(TEST_BINARY_DIR) / "cfgfile_test_out" / name;
+  fs::path dir = own_test_dir("cfgfile_test_out") / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

@@ -34,7 +34,7 @@ constexpr double kFirstFrame = 0.5, kLastFrame = 4.0, kFrameStep = 0.025;
 fs::path built_drive() { return fs::path(TEST_BINARY_DIR) / "drive"; }
 
 fs::path fresh_dir(const std::string& name) {
-  fs::path dir = fs::path(TEST_BINARY_DIR) / "dialog_test_out" / name;
+  fs::path dir = fs::path(TEST_OUT_DIR) / "dialog_test_out" / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

@@ -28,7 +28,7 @@ constexpr pc::Ticks kFrame = pc::kPitHz / 18;
 
 fs::path fresh_dir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  fs::path dir = fs::path(TEST_BINARY_DIR) / "macro_test_out" / info->name();
+  fs::path dir = fs::path(TEST_OUT_DIR) / "macro_test_out" / info->name();
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

@@ -232,7 +232,7 @@ TEST_F(RefreshTest, BoardIsDrawnIntoThePlayAreaInEveryMode) {
 
     pc::Frame frame;
     video.render(frame);
-    host::write_png(std::filesystem::path(TEST_BINARY_DIR) / (std::string("refresh_board_") + mode_name(mode) + ".png"), frame);
+    host::write_png(std::filesystem::path(TEST_OUT_DIR) / (std::string("refresh_board_") + mode_name(mode) + ".png"), frame);
     drop_tables();
   }
 }
@@ -548,7 +548,7 @@ TEST_F(SampleBoard, BoardsOfTheVolumeAreDrawnInTheGameWindowInEveryMode) {
     drawboard();
     pc::Frame frame;
     machine->video().render(frame);
-    host::write_png(std::filesystem::path(TEST_BINARY_DIR) /
+    host::write_png(std::filesystem::path(TEST_OUT_DIR) /
                         (std::string("refresh_") + c.board + "_" + mode_name(c.mode) + ".png"),
                     frame);
     const auto once = shown_view();

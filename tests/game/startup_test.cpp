@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path fresh_dir(const std::string& name) {
-  fs::path dir = fs::path(TEST_BINARY_DIR) / "startup_test_out" / name;
+  fs::path dir = fs::path(TEST_OUT_DIR) / "startup_test_out" / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

@@ -2,6 +2,9 @@
 // flags those behaviours need, every tile's picture exists and can be drawn as the game draws
 // it, and every kind's shape table holds the frames its handler draws.
 #include <gtest/gtest.h>
+
+#include "tests/game/test_dirs.h"
+
 #include <sys/wait.h>
 
 #include <array>
@@ -182,8 +185,9 @@ TEST_F(TileFileTest, BoardsHaveEveryKindOfGround) {
 // The tile compiler: a record for each line, field by field, and a refusal that names the line
 // for each kind of mistake, leaving no file behind.
 struct TileCompilerTest : ::testing::Test {
-  fs::path dir = fs::path(TEST_BINARY_DIR) / "mktiles_test";
+  fs::path dir;
   void SetUp() override {
+    dir = own_test_dir("mktiles_test");
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "t17.txt") << "table 17\nbits 1\nflags 4\ncolor 1 1 1 1\nshape 16 1\n"
@@ -279,7 +283,7 @@ struct TablesTest : ::testing::Test {
   void save_png(const std::string& name) const {
     pc::Frame f;
     m->video().render(f);
-    const fs::path dir = fs::path(TEST_BINARY_DIR) / "tiles_test_out";
+    const fs::path dir = fs::path(TEST_OUT_DIR) / "tiles_test_out";
     fs::create_directories(dir);
     host::write_png(dir / name, f);
   }

@@ -26,7 +26,7 @@ std::string text_row(int row) {
 }
 
 TEST(FatalExit, MissingShapeFileEndsWithCode9AndMemoryAdvice) {
-  fs::path drive = fs::path(TEST_BINARY_DIR) / "rexit_sb_test_drive";
+  fs::path drive = fs::path(TEST_OUT_DIR) / "rexit_sb_test_drive";
   fs::remove_all(drive);
   fs::create_directories(drive);
   host::HeadlessHost host(host::parse_script("at 1s type \"ynkV\"\nat 10s stop 99\n"), drive);
