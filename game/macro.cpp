@@ -107,7 +107,7 @@ void macreset() {
 
 void stopmac() {
   macreset();
-  rnd_seed(kRandomMacroSeed);
+  rnd_set(kRandomMacroState);
 }
 
 void playmac(const char* name) {

@@ -27,7 +27,7 @@ void playmac(const char* name);
 void recordmac(const char* name);
 // Ends a running recording and writes its file.
 void macrecend();
-// Ends playback or recording without writing anything; reseeds the random generator.
+// Ends playback or recording without writing anything; sets the random state anew.
 void stopmac();
 // No macro playing or recording, the buffer freed, the random generator left alone (start-up).
 void macreset();

@@ -9,6 +9,6 @@ s16 rnd() {
   return s16((rnd_state >> 16) & 0x7FFF);
 }
 
-void rnd_seed(u32 seed) { rnd_state = seed; }
+void rnd_set(u32 state) { rnd_state = state; }
 
 }  // namespace rysa

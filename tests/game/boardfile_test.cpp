@@ -131,14 +131,14 @@ class BoardFile : public ::testing::Test {
 };
 
 // A board with a pattern of tiles and marks, Rysa and a player record worth keeping.
-void make_board(int seed) {
+void make_board(int salt) {
   for (int x = 0; x < BOARD_XS; ++x)
     for (int y = 0; y < BOARD_YS; ++y)
-      bd[x][y] = u16(((x * 7 + y * 3 + seed) % 600) | ((x + y) % 5 == 0 ? 0xC000 : 0));
+      bd[x][y] = u16(((x * 7 + y * 3 + salt) % 600) | ((x + y) % 5 == 0 ? 0xC000 : 0));
   zapobjs();
   objtype& p = objs[0];
   p.kind = TINY;
-  p.x = s16(100 + seed);
+  p.x = s16(100 + salt);
   p.y = -7;
   p.xd = 3;
   p.yd = -2;
@@ -156,7 +156,7 @@ void make_board(int seed) {
   pl.inv[1] = INV_KEY;
   pl.inv[2] = INV_SHIELD;
   pl.unused = 0x5A5A;
-  pl.score = 70000 + seed;
+  pl.score = 70000 + salt;
   pl.hurt = 1;
   pl.entryscore = 65536;
   for (int i = 0; i < PL_SPARE_BYTES; ++i) pl.spare[i] = u8(i + 1);

@@ -23,10 +23,10 @@ struct TestShape {
 };
 
 // Colour (i, j) of a w x h pattern that uses every value below `colours` and often 0.
-inline TestShape pattern_shape(int w, int h, int colours, int seed = 0) {
+inline TestShape pattern_shape(int w, int h, int colours, int salt = 0) {
   TestShape s{w, h, {}};
   for (int j = 0; j < h; ++j)
-    for (int i = 0; i < w; ++i) s.px.push_back(u8((i * 5 + j * 3 + seed) % colours));
+    for (int i = 0; i < w; ++i) s.px.push_back(u8((i * 5 + j * 3 + salt) % colours));
   return s;
 }
 
@@ -94,13 +94,13 @@ struct GfxTest : ::testing::Test {
   }
 
   // A colour for every pixel that does not repeat along rows or columns.
-  static int paint_colour(int x, int y, int seed) {
-    const u32 h = (u32(x) * 73856093u) ^ (u32(y) * 19349663u) ^ (u32(seed) * 83492791u);
+  static int paint_colour(int x, int y, int salt) {
+    const u32 h = (u32(x) * 73856093u) ^ (u32(y) * 19349663u) ^ (u32(salt) * 83492791u);
     return int((h >> 7) % u32(colours()));
   }
   // Writes a whole page through plain writes, so tests see where drawing goes.
-  void paint(int page, int seed) {
-    auto colour = [&](int x, int y) { return paint_colour(x, y, seed); };
+  void paint(int page, int salt) {
+    auto colour = [&](int x, int y) { return paint_colour(x, y, salt); };
     if (x_ourmode == kModeCga) {
       for (int y = 0; y < 200; ++y)
         for (int xb = 0; xb < 80; ++xb) {

@@ -176,7 +176,7 @@ TEST_F(Macros, ReplayReproducesEveryFrameAndTheRandomDraws) {
   recordmac("play.mac");
   const std::vector<Frame> recorded = run(true);
   ASSERT_EQ(macrecord, 0);
-  rnd_seed(777);  // whatever the generator did meanwhile
+  rnd_set(777);  // whatever the generator did meanwhile
 
   playmac("play.mac");
   ASSERT_EQ(macplay, 1);
@@ -188,7 +188,7 @@ TEST_F(Macros, ReplayReproducesEveryFrameAndTheRandomDraws) {
   // The typed keys came back in their frames, not the dropped digit.
   EXPECT_EQ(recorded[15].key, 'x');
   EXPECT_EQ(recorded[33].key, 0);
-  EXPECT_EQ(played.back().draws.front(), 15301);  // drawn after the end of the playback reseeded
+  EXPECT_EQ(played.back().draws.front(), 15301);  // drawn after the end of the playback set the random state anew
 }
 
 TEST_F(Macros, TypedKeyIsStoredOnceAndCodesAbove127AreNot) {
@@ -373,7 +373,7 @@ TEST_F(Macros, RecordingEndsBeforeAnEventTwoBytesCannotTime) {
   EXPECT_EQ(file("late.mac"), (Bytes{0x04, 0x01, 0xFF, 0x7F, 0x04, 0x00}));
 }
 
-TEST_F(Macros, StartingOrStoppingReseedsTheGenerator) {
+TEST_F(Macros, StartingOrStoppingResetsTheGenerator) {
   struct Case {
     const char* name;
     void (*act)();
@@ -388,17 +388,17 @@ TEST_F(Macros, StartingOrStoppingReseedsTheGenerator) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    rnd_seed(99);
+    rnd_set(99);
     c.act();
     EXPECT_EQ(rnd(), 15301);
   }
   // Start-up leaves the generator alone.
-  rnd_seed(1);
+  rnd_set(1);
   gc_init();
   EXPECT_EQ(rnd(), 346);
-  // The end of a playback reseeds as well.
+  // The end of a playback resets the generator as well.
   playmac("one.mac");
-  rnd_seed(99);
+  rnd_set(99);
   checkctrl(kPlayMode);
   EXPECT_EQ(macplay, 0);
   EXPECT_EQ(rnd(), 15301);
@@ -406,17 +406,17 @@ TEST_F(Macros, StartingOrStoppingReseedsTheGenerator) {
 
 TEST(Random, SequencesFromTheStartAndFromTheMacroSeed) {
   struct Case {
-    u32 seed;
+    u32 salt;
     std::vector<s16> values;
   };
   // Bits 16 to 30 of each state: 57764, 43689 ... lose bit 31.
   const Case cases[] = {
       {1, {346, 130, 10982, 1090, 11656}},
-      {kRandomMacroSeed, {15301, 24996, 10921, 23577, 19316}},
+      {kRandomMacroState, {15301, 24996, 10921, 23577, 19316}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.seed);
-    rnd_seed(c.seed);
+    SCOPED_TRACE(c.salt);
+    rnd_set(c.salt);
     for (s16 v : c.values) EXPECT_EQ(rnd(), v);
   }
 }

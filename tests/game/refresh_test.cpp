@@ -56,8 +56,8 @@ struct RefreshTest : GfxTest {
   // Opaque tiles, no colour 255 (VGA's transparent colour on some paths).
   static int usable_colours() { return std::min(colours(), 255); }
   // A well-mixed hash, so that no two tiles or board rows look alike in any mode.
-  static int noise(int x, int y, int seed, int range) {
-    u32 h = u32(x) * 0x9E3779B1u + u32(y) * 0x85EBCA77u + u32(seed) * 0xC2B2AE3Du;
+  static int noise(int x, int y, int salt, int range) {
+    u32 h = u32(x) * 0x9E3779B1u + u32(y) * 0x85EBCA77u + u32(salt) * 0xC2B2AE3Du;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
@@ -65,11 +65,11 @@ struct RefreshTest : GfxTest {
     h ^= h >> 15;
     return int(h % u32(range));
   }
-  static TestShape noise_shape(int w, int h, int seed, bool holes) {
+  static TestShape noise_shape(int w, int h, int salt, bool holes) {
     TestShape s{w, h, {}};
     for (int j = 0; j < h; ++j)
       for (int i = 0; i < w; ++i) {
-        const int c = noise(i, j, seed, usable_colours());
+        const int c = noise(i, j, salt, usable_colours());
         s.px.push_back(u8(holes && (i + j) % 3 == 0 ? 0 : std::max(c, holes ? 1 : 0)));
       }
     return s;
