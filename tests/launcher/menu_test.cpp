@@ -1,12 +1,15 @@
 // The picture menu's colours and keys, and the chain batch file.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "launcher/menu.h"
 #include "launcher/screen.h"
 #include "pc/console.h"
+#include "pc/pit.h"
+#include <set>
 #include "tests/launcher/launcher_fixture.h"
 
 namespace rysa {
@@ -103,6 +106,38 @@ TEST(PictureMenu, UpperCaseLettersMoveLikeTheArrowKeys) {
     test::type(m, text);
     picmenu();
     EXPECT_EQ(choice, expected) << text;
+  }
+}
+
+// Channel 2 reload values heard on the speaker, sampled every 100 us for half a second.
+std::set<u32> tones_heard(pc::Machine& m) {
+  auto heard = std::make_shared<std::set<u32>>();
+  for (int i = 0; i < 5000; ++i) {
+    m.scheduler().at(m.now() + pc::ticks_from_us(100) * pc::Ticks(i), [&m, heard] {
+      const auto drive = m.pit().speaker_drive();
+      if (drive.gate && drive.data) heard->insert(drive.count);
+    });
+  }
+  picmenu();
+  return *heard;
+}
+
+TEST(PictureMenu, ClicksOnlyWhenTheSelectionChanges) {
+  const u32 click_low = pc::kPitHz / 5000, click_high = pc::kPitHz / 10000;
+  const std::vector<std::pair<std::vector<pc::Key>, bool>> cases = {
+      {{K::Left, K::Enter}, false},  // item 1 stays
+      {{K::D1, K::Space}, false},
+      {{K::Right, K::Enter}, true},
+      {{K::Escape}, true}};          // the selection becomes 0
+  for (const auto& [keys, clicks] : cases) {
+    pc::Machine m;
+    flat_base(40);
+    choice = 1;
+    for (pc::Key k : keys) test::press(m, k);
+    const std::set<u32> heard = tones_heard(m);
+    EXPECT_EQ(heard.count(click_low) == 1 && heard.count(click_high) == 1, clicks)
+        << "first key " << int(keys[0]);
+    EXPECT_EQ(heard.size(), clicks ? 2u : 0u);
   }
 }
 
