@@ -12,6 +12,7 @@
 #include "pc/api.h"
 #include "pc/bda.h"
 #include "pc/console.h"
+#include "pc/dos.h"
 #include "tests/launcher/launcher_fixture.h"
 
 namespace rysa {
@@ -44,6 +45,7 @@ TextScreen g_screen_at_start;
 int launch_from_row(int argc, char** argv) {
   pc::con_puts("C:\\GAMES>LAUNCHER");
   pc::con_gotoxy(1, g_start_row);
+  pc::dos_set_break(true);
   g_screen_at_start = test::text_screen(pc::machine());
   return launch(argc, argv);
 }
@@ -59,6 +61,7 @@ TEST_P(EarlyExit, BelowTheThirdRowEndsWithOneAndTouchesNothing) {
   EXPECT_EQ(read_file(s.dir / "rvfileb.bat"), "from an earlier run\r\n");
   EXPECT_EQ(test::text_screen(*s.machine), g_screen_at_start);
   EXPECT_EQ(video_mode(*s.machine), 3);
+  EXPECT_TRUE(s.machine->dos().break_check()) << "left as it was";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, EarlyExit, ::testing::Values(4, 25));
@@ -70,6 +73,7 @@ TEST(Launcher, OnTheThirdRowTheMenuRuns) {
   g_start_row = 3;
   EXPECT_EQ(s.run(launch_from_row), 0);
   EXPECT_TRUE(fs::exists(s.dir / "rvfileb.bat"));
+  EXPECT_FALSE(s.machine->dos().break_check()) << "Ctrl-Break checking switched off";
 }
 
 // --- the picture menu ---
