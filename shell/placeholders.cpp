@@ -4,9 +4,14 @@
 
 #include "game/gr.h"
 #include "game/keyboard.h"
+#include "game/macro.h"
 #include "game/win.h"
 #include "shell/rvol.h"
 #include "shell/verdan.h"
+#include "shell/verdan_board.h"
+#include "shell/verdan_play.h"
+#include "world/refresh.h"
+#include "world/rplayer.h"
 
 namespace rysa {
 
@@ -19,9 +24,28 @@ void drawgamewin() {
   titlewin(&ourwin, v_title);
 }
 
-// Waits for Escape.
+// PLACEHOLDER of the main menu: "P" starts a new game on the map board; Escape leaves.
 void rmenu() {
-  while (k_read() != 27) {
+  for (;;) {
+    const u16 k = k_read();
+    if (k == 27) return;
+    if (k != 'p' && k != 'P') continue;
+    gamecount = 0;
+    setpagemode(1);
+    fout();
+    drawgamewin();
+    loadboard(mapboard);
+    pl.level = xstartlevel;
+    p_reenter(0);
+    drawboard();
+    pageflip();
+    setpagemode(0);
+    fin();
+    play(0);
+    setpagemode(1);
+    drawgamewin();
+    pageflip();
+    setpagemode(0);
   }
 }
 

@@ -187,8 +187,4 @@ void p_reenter(s16 reload) {
   p.statcount = 0;
 }
 
-// PLACEHOLDER until the play loop is written: its directive buffer. Weak, so the real
-// definition replaces it at link time.
-[[gnu::weak]] char newlevel[NEWLEVEL_BYTES];
-
 }  // namespace rysa
