@@ -2,11 +2,13 @@
 // the quit question and the level directives (songs, macros, entering and leaving levels).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,9 @@
 #include "game/shm.h"
 #include "game/sound.h"
 #include "game/win.h"
+#include "test_dirs.h"
+#include "host/headless.h"
+#include "host/png_file.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
@@ -259,6 +264,59 @@ TEST_F(PlayLoop, MacroKeysRecordEndAndTheMacroPlaysAsADirective) {
   EXPECT_EQ(curlevel, std::string(mapboard)) << "a command key acted as a game key";
 }
 
+bool drive_has(const fs::path& drive, const std::string& lower_name) {
+  for (const auto& entry : fs::directory_iterator(drive)) {
+    std::string name = entry.path().filename().string();
+    for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    if (name == lower_name) return true;
+  }
+  return false;
+}
+
+TEST_F(PlayLoop, CaptureKeyWritesTheNumberedPictureAndHidesTheMemoryFigure) {
+  quit_at(type_keys_at(200, {Key::C, Key::C, Key::C, Key::D5}) + 300);
+  run_game();
+  EXPECT_TRUE(drive_has(drive, "screen5.raw"));
+  EXPECT_TRUE(drive_has(drive, "screen5.map"));
+  EXPECT_EQ(swrite, 1);
+}
+
+// A demo plays a recorded macro; a key or the macro's end stops it in that pass.
+TEST_F(PlayLoop, DemoEndsWithItsMacroOrAtAKey) {
+  // Recorded: Right held for 1.3 s, then the end sequence.
+  const std::uint64_t recording = type_keys_at(200, {Key::M, Key::M, Key::R});
+  at_ms(recording + 200, [this] { machine->keyboard().host_key(Key::Right, true); });
+  at_ms(recording + 1500, [this] { machine->keyboard().host_key(Key::Right, false); });
+  quit_at(type_keys_at(recording + 2000, {Key::M, Key::M, Key::E}) + 300);
+  run_game();
+  ASSERT_TRUE(fs::exists(drive / "temp.mac"));
+
+  for (bool typed : {false, true}) {
+    SCOPED_TRACE(typed ? "key" : "macro end");
+    start_map();
+    macabort = 0;
+    playmac("temp.mac");
+    ASSERT_EQ(macplay, 1);
+    const pc::Ticks start = machine->now();
+    s16 passes_at_key = 0;
+    if (typed) {
+      type_at(500, Key::G);
+      at_ms(500, [&] { passes_at_key = gamecount; });
+    }
+    play(1);
+    EXPECT_EQ(gameover, 1);
+    EXPECT_EQ(macplay, 0);
+    EXPECT_EQ(countobj(MAPDEMO), 1) << "no demo banner";
+    const double seconds = double(machine->now() - start) / pc::kPitHz;
+    if (typed) {
+      EXPECT_LT(seconds, 0.7);
+      EXPECT_LE(gamecount, passes_at_key + 2);
+    } else {
+      EXPECT_GT(seconds, 1.2);
+    }
+  }
+}
+
 TEST_F(PlayLoop, SongDirectivesLeaveTheBoard) {
   for (const char* directive : {"*song.cmf", "#song.cmf"}) {
     SCOPED_TRACE(directive);
@@ -323,6 +381,35 @@ TEST_F(PlayLoop, EnteringAndLeavingALevelCarriesScoreAndGems) {
       EXPECT_EQ(bottom, "YOU LEFT WITHOUT FINDING A GEM!");
     }
   }
+}
+
+// The whole program: a new game from the menu shows the map in the game window; a confirmed
+// quit goes back to the menu, which Escape leaves.
+TEST(PlayProgram, NewGameShowsTheMapAndQuitsBackToTheMenu) {
+  const fs::path dir = own_test_dir("play_test_out");
+  fs::remove_all(dir);
+  fs::create_directories(dir / "drive");
+  fs::copy(fs::path(TEST_BINARY_DIR) / "drive", dir / "drive", fs::copy_options::recursive);
+  default_vgapal(vgapal);
+  vocflag = musicflag = 1;
+  host::HeadlessConfig config;
+  config.machine.drive = dir / "drive";
+  config.out = dir;
+  config.script =
+      "at 1s type \"nnkv\"\n"  // no digital sound, no music, the keyboard, VGA
+      "at 8s key press P\n"
+      "at 12s frame map.png\n"
+      "at 13s key press Escape\n"
+      "at 14s key press Y\n"
+      "at 16s key press Escape\n"
+      "at 30s stop 99\n";
+  const int status = host::run_headless(&rysa::main, {"RYSA1"}, config);
+  EXPECT_EQ(status, 0) << "the program did not end through the menu; frames in " << dir;
+  const pc::Frame map = host::read_png(dir / "map.png");
+  std::set<u32> colours;
+  for (int y = 24; y < 168; ++y)
+    for (int x = 88; x < 304; ++x) colours.insert(map.at(x, y));
+  EXPECT_GT(colours.size(), 3u) << "no board in the play area of " << dir / "map.png";
 }
 
 }  // namespace
