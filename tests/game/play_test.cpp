@@ -216,6 +216,22 @@ TEST_F(PlayLoop, PauseHoldsThePassesUntilAKey) {
   EXPECT_GT(after, at_second + 5) << "the pause did not end";
 }
 
+// The key that ends a pause is also a command key of that pass: "S" opens the save window,
+// which holds the loop until Escape closes it.
+TEST_F(PlayLoop, SaveKeyEndsAPauseAndOpensTheSaveWindow) {
+  type_at(200, Key::P);
+  type_at(1000, Key::S);
+  s16 window_open_from = -1, window_open_to = -2, after_close = 0;
+  at_ms(1300, [&] { window_open_from = gamecount; });
+  at_ms(1900, [&] { window_open_to = gamecount; });
+  type_at(2000, Key::Escape);
+  at_ms(2800, [&] { after_close = gamecount; });
+  quit_at(3000);
+  run_game();
+  EXPECT_EQ(window_open_from, window_open_to) << "the loop ran while the save window was open";
+  EXPECT_GT(after_close, window_open_to + 5) << "Escape did not close the save window";
+}
+
 struct CheatCase {
   const char* name;
   std::vector<Key> keys;
