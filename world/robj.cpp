@@ -32,7 +32,6 @@ void explode1(s16, s16, s16) {}
 s16 explode2(s16) { return 0; }
 
 // PLACEHOLDER handlers: draw only.
-s16 msg_player(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_apple(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_knife(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_bigant(s16 o, s16 msg, s16) { return draw_only(o, msg); }
