@@ -15,14 +15,7 @@
 
 namespace rysa {
 
-// --- game window and menu ---
-
-void drawgamewin() {
-  clearvp(&mainvp);
-  drawwin(&ourwin);
-  fontcolor(&ourwin.whole, xbordercol, -1);
-  titlewin(&ourwin, v_title);
-}
+// --- menu ---
 
 // PLACEHOLDER of the main menu: "P" starts a new game on the map board; Escape leaves.
 void rmenu() {

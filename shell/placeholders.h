@@ -3,6 +3,7 @@
 #pragma once
 #include "game/defs.h"
 #include "shell/verdan_cfg.h"  // loadcfg, savecfg: real ones
+#include "shell/verdan_panels.h"  // drawgamewin: real one
 
 namespace rysa {
 
@@ -10,7 +11,6 @@ void initinfo();
 void initobjinfo();
 void initboard();
 void initobjs();
-void drawgamewin();
 void rmenu();
 void dodemo();
 

@@ -278,8 +278,4 @@ void modverdanscroll(s16 dx, s16 dy, u16 mask) {
   }
 }
 
-// PLACEHOLDER until the game window's panels are written: a status panel that draws
-// nothing. Weak, so the real drawstats replaces it at link time.
-[[gnu::weak]] void drawstats() {}
-
 }  // namespace rysa
