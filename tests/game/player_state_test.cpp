@@ -1,13 +1,26 @@
 // The player's state machine, tick by tick: walking, jumping, landing, climbing, looking,
 // throwing, dropping the bag, idling and dying.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "game/gamectrl.h"
+#include "game/gr.h"
 #include "game/random.h"
+#include "game/shm.h"
+#include "game/win.h"
+#include "host/png_file.h"
 #include "pc/machine.h"
+#include "pc/video.h"
+#include "shell/rvol.h"
 #include "shell/verdan.h"
+#include "shell/verdan_board.h"
+#include "world/refresh.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
 #include "world/rplayer.h"
@@ -465,6 +478,84 @@ TEST_F(PlayerState, DeathTypeTwoFliesUpFallsAndLiesDown) {
   EXPECT_EQ(objs[0].yl, 32);
   EXPECT_EQ(objs[0].y, 138);
   EXPECT_EQ(playerframe(), 72);
+}
+
+// Rysa on the volume's first level, with its own shapes and tiles, after a few scripted moves.
+struct PlayerOnBoard : ::testing::Test {
+  std::filesystem::path drive;
+  std::unique_ptr<pc::Machine> machine;
+
+  PlayerOnBoard() {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "player_board_XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    drive = pattern;
+    for (const char* name : {"rysa1.sha", "rysa.dma", "1.ry1"})
+      fs::copy_file(fs::path(TEST_BINARY_DIR) / "drive" / name, drive / name);
+    pc::MachineConfig cfg;
+    cfg.drive = drive;
+    machine = std::make_unique<pc::Machine>(cfg);
+  }
+  ~PlayerOnBoard() override {
+    zapobjs();
+    shm_exit();
+    gamevp = nullptr;
+    dx1 = dy1 = fire1 = fire2 = key = fire1off = fire2off = 0;
+    machine.reset();
+    std::filesystem::remove_all(drive);
+  }
+  static void ticks(int n, s16 dx, s16 f1 = 0) {
+    for (int i = 0; i < n; ++i) {
+      dx1 = dx;
+      dy1 = 0;
+      fire1 = f1;
+      fire2 = key = 0;
+      sendmsg(0, MSG_UPDATE, 0);
+    }
+  }
+};
+
+TEST_F(PlayerOnBoard, RisesWalksAndJumpsOnTheFirstLevel) {
+  x_ourmode = kModeVga;
+  gr_init();
+  shm_init(xshafile);
+  for (int t : {1, 2, 3, 4, 5, 6, 7, 8, 14}) shm_want[t] = 1;
+  shm_do();
+  wintype win{};
+  defwin(&win, 0, 0, 19, 10, 4, 5, 1);
+  gamevp = &win.inner;
+  scrnxs = 15;
+  scrnys = 11;
+  initinfo();
+  initobjinfo();
+  initobjs();
+  resetplayer();
+  setpagemode(0);
+  clearvp(&mainvp);
+  drawwin(&win);
+  loadboard("1.ry1");
+  pl.level = 1;
+  p_reenter(0);
+  ASSERT_EQ(objs[0].stat, 4);
+
+  ticks(33, 0);  // risen
+  EXPECT_EQ(objs[0].stat, 0);
+  const s16 x0 = objs[0].x, y0 = objs[0].y;
+  ticks(5, 1);  // four steps right
+  EXPECT_EQ(objs[0].stat, 0);
+  EXPECT_EQ(objs[0].y, y0);
+  EXPECT_GT(objs[0].x, x0);
+  ticks(1, 1, 1);  // a jump to the right, caught in the air
+  for (int i = 0; i < 6; ++i) ticks(1, 1);
+  EXPECT_EQ(objs[0].stat, 2);
+  EXPECT_LT(objs[0].y, y0);
+
+  setorigin();
+  drawboard();
+  pc::Frame frame;
+  machine->video().render(frame);
+  host::write_png(std::filesystem::path(TEST_OUT_DIR) / "player_on_level1.png", frame);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(TEST_OUT_DIR) / "player_on_level1.png"));
 }
 
 }  // namespace
