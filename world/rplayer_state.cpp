@@ -14,6 +14,9 @@
 
 namespace rysa {
 
+// The bottom message line (the game window's panels).
+void putbotmsg(const char* text, s16 colour);
+
 // The idle remark and idle animation chosen last.
 s16 fidgetnum = 0;
 const s16 fidgetseq[4][4] = {{19, 19, 19, 19}, {19, 16, 18, 16}, {19, 16, 18, 16}, {18, 18, 18, 18}};
@@ -89,7 +92,7 @@ void walk_tick(Tick& r) {
       r.redraw = 1;
     } else if (p.statcount == 258) {
       fidgetnum = s16(rnd() % 4);
-      // TODO(bottom line): putbotmsg(fidgetmsg[fidgetnum], 2) once the message line exists.
+      putbotmsg(fidgetmsg[fidgetnum], 2);
       bottime = 25;
     } else if (p.statcount == 3) {
       r.redraw = 1;

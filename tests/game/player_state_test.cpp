@@ -341,7 +341,8 @@ TEST_F(PlayerState, IdleRemarkDrawsOneRandomNumberEveryCycle) {
   objs[0].statcount = 258;
   tick();
   EXPECT_EQ(fidgetnum, next() % 4);
-  EXPECT_EQ(bottime, 25);
+  EXPECT_STREQ(botmsg, fidgetmsg[fidgetnum]);
+  EXPECT_EQ(bottime, 25);  // shorter than an ordinary message
   EXPECT_EQ(rnd_state, state);
   // The animation of the chosen remark, then the count restarts at 20 facing front.
   for (s16 sc = 260; sc <= 302; ++sc) tick();
