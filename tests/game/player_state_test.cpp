@@ -20,6 +20,7 @@
 #include "shell/rvol.h"
 #include "shell/verdan.h"
 #include "shell/verdan_board.h"
+#include "tests/game/gfx_fixture.h"
 #include "world/refresh.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
@@ -479,6 +480,81 @@ TEST_F(PlayerState, DeathTypeTwoFliesUpFallsAndLiesDown) {
   EXPECT_EQ(objs[0].yl, 32);
   EXPECT_EQ(objs[0].y, 138);
   EXPECT_EQ(playerframe(), 72);
+}
+
+// Drawing: every frame of the player's table is a solid block of its own colour, every dust
+// frame a short bar of another, so the screen tells which frame went where.
+struct PlayerDraw : test::GfxTest {
+  vptype vp{0, 0, 160, 160, 0, 0, 0, 0};
+  vptype* saved = nullptr;
+
+  static u8 frame_colour(int f) { return u8(f + 1); }
+  static u8 dust_colour(int f) { return u8(100 + f); }
+
+  PlayerDraw() {
+    start(kModeVga);
+    initobjinfo();
+    std::vector<test::TestShape> player, dust;
+    for (int f = 0; f < 80; ++f) player.push_back({16, 32, std::vector<u8>(16 * 32, frame_colour(f))});
+    for (int f = 0; f < 42; ++f) dust.push_back({16, 4, std::vector<u8>(16 * 4, dust_colour(f))});
+    install_table(kindtable[PLAYER], player, 0);
+    install_table(14, dust, 0);
+    saved = gamevp;
+    gamevp = &vp;
+    objs[0] = objtype{};
+    objs[0].kind = PLAYER;
+    objs[0].x = 32;
+    objs[0].y = 64;
+    objs[0].xl = 16;
+    objs[0].yl = 32;
+  }
+  ~PlayerDraw() override { gamevp = saved; }
+  void draw() { sendmsg(0, MSG_DRAW, 0); }
+};
+
+TEST_F(PlayerDraw, RisingIsCutOffBelowHerFeet) {
+  objs[0].stat = 4;
+  objs[0].statcount = 8;  // frame 19, drawn from y 89
+  draw();
+  EXPECT_EQ(pixel(32, 88), 0);
+  EXPECT_EQ(pixel(32, 89), frame_colour(19));
+  EXPECT_EQ(pixel(47, 95), frame_colour(19));
+  EXPECT_EQ(pixel(32, 96), 0);  // the floor line
+  EXPECT_EQ(pixel(32, 120), 0);
+}
+
+TEST_F(PlayerDraw, DustSettlesThroughFourFrames) {
+  struct Case {
+    s16 stat, statcount, substat, cnt;
+    int want_frame, want_dust;  // dust -1: none
+  };
+  const Case cases[] = {
+      {0, -6, 0, 6, 60, 38}, {0, -2, 0, 1, 60, 41}, {2, 5, 0, 3, 56, 40},
+      {5, 0, 0, 4, 66, -1},  // the first frame of a death has no dust
+      {5, 5, 1, 4, 65, 39},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stat " << c.stat << " cnt " << c.cnt);
+    clearvp(&vp);
+    objs[0].stat = c.stat;
+    objs[0].statcount = c.statcount;
+    objs[0].substat = c.substat;
+    objs[0].cnt = c.cnt;
+    draw();
+    EXPECT_EQ(pixel(32, 64), frame_colour(c.want_frame));
+    EXPECT_EQ(pixel(32, 90), c.want_dust < 0 ? frame_colour(c.want_frame) : dust_colour(c.want_dust));
+  }
+}
+
+TEST_F(PlayerDraw, LyingBodyIsDrawnHalfACellLower) {
+  objs[0].stat = 5;
+  objs[0].substat = 2;
+  objs[0].statcount = 16;
+  objs[0].cnt = 6;
+  draw();
+  EXPECT_EQ(pixel(32, 79), 0);
+  EXPECT_EQ(pixel(32, 80), frame_colour(74));
+  EXPECT_EQ(pixel(32, 111), frame_colour(74));  // no dust over it
 }
 
 // Rysa on the volume's first level, with its own shapes and tiles, after a few scripted moves.
