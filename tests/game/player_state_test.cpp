@@ -157,6 +157,29 @@ TEST_F(PlayerState, WallStopsTheStepButNotTheWalkCycle) {
   });
 }
 
+TEST_F(PlayerState, WalksOffTheEdgeAndFalls) {
+  paint(6, 10, 127, 10, AIR);
+  paint(0, 14, 127, 14, WALL);
+  stand(80, 128);
+  play({
+      {R, 80, 128, 0, 7, 1, 1, 15},
+      {R, 88, 128, 0, 0, 1, 1, 8},
+      // Half over the gap she still stands; a full cell over it, the floor is gone.
+      {R, 96, 128, 2, 0, 1, 1, 40},
+      {R, 96, 128, 2, 1, 2, 1, 41},
+      {R, 96, 128, 2, 2, 3, 1, 42},
+      {R, 104, 130, 2, 2, 4, 1, 44},
+  });
+}
+
+TEST_F(PlayerState, StuckInAWallShowsTheFrontAndRedrawsNothingElse) {
+  paint(4, 8, 4, 9, WALL);
+  objs[0].extra = 1;
+  EXPECT_EQ(tick(), 0);
+  EXPECT_EQ(objs[0].substat, -1);
+  EXPECT_EQ(objs[0].extra, 0);
+}
+
 TEST_F(PlayerState, JumpRisesFiftySixPixelsAndLandsInACrouch) {
   const s16 crouch = 60, front_air = 56;
   play({
