@@ -222,9 +222,10 @@ struct Panels : ::testing::Test {
   void at_ms(std::uint64_t ms, std::function<void()> fn) {
     machine->scheduler().at(machine->now() + pc::ticks_from_ms(ms), std::move(fn));
   }
+  // A key typed at ms; held for 100 ms, so that a poll once a tick sees a held Shift.
   void key_at(std::uint64_t ms, Key k) {
     at_ms(ms, [this, k] { machine->keyboard().host_key(k, true); });
-    at_ms(ms + 20, [this, k] { machine->keyboard().host_key(k, false); });
+    at_ms(ms + 100, [this, k] { machine->keyboard().host_key(k, false); });
   }
   // A text of the library as text_get would deliver it: a block of the emulated memory.
   static void set_text(const std::string& text) {
@@ -505,24 +506,6 @@ std::string numbered_text(int n, bool crlf) {
   return t;
 }
 
-TEST_F(Panels, ShortTextIsCentredAndClosesOnSpaceNotEscape) {
-  start(kModeVga);
-  set_text(numbered_text(3, true));
-  key_at(300, Key::Escape);
-  key_at(600, Key::Space);
-  std::vector<int> shown;
-  at_ms(450, [&] {
-    save_png("panels_short_text");
-    shown = {pixel(0, 0)};
-  });
-  const pc::Ticks t0 = machine->now();
-  dotextmsg(1);
-  EXPECT_GE(machine->now() - t0, pc::ticks_from_ms(600));
-  EXPECT_EQ(textmsg, nullptr);  // freed
-  EXPECT_EQ(key, 0);
-  EXPECT_FALSE(shown.empty());
-}
-
 TEST_F(Panels, TextWithoutLibraryShowsNothing) {
   start(kModeVga);
   textmsg = nullptr;
@@ -589,16 +572,44 @@ TEST_F(Panels, LongTextClosesOnEnterAndFireButNotSpace) {
     set_text(numbered_text(30, true));
     key_at(400, Key::Space);
     const pc::Ticks t0 = machine->now();
-    if (closer == Key::LeftShift) {
-      at_ms(800, [this] { machine->keyboard().host_key(Key::LeftShift, true); });
-      at_ms(900, [this] { machine->keyboard().host_key(Key::LeftShift, false); });
-    } else {
-      key_at(800, closer);
-    }
+    key_at(800, closer);
     dotextmsg(1);
     const double s = double(machine->now() - t0) / pc::kPitHz;
     EXPECT_GE(s, 0.79);
     EXPECT_LE(s, 1.0);
+    machine->idle(pc::ticks_from_ms(300));
+  }
+}
+
+TEST_F(Panels, ShortTextIsCentredAndClosesOnSpaceEnterOrFireNotEscape) {
+  start(kModeVga);
+  const std::string text = numbered_text(3, true);
+  vptype area = viewer_area();
+  for (Key closer : {Key::Space, Key::Enter, Key::LeftShift}) {
+    SCOPED_TRACE(pc::key_name(closer));
+    set_text(text);
+    key_at(300, Key::Escape);
+    key_at(600, closer);
+    std::vector<int> shown;
+    at_ms(450, [&] {
+      if (closer == Key::Space) save_png("panels_short_text");
+      shown = area_pixels(&area);
+    });
+    const pc::Ticks t0 = machine->now();
+    dotextmsg(1);
+    EXPECT_GE(machine->now() - t0, pc::ticks_from_ms(600));
+    EXPECT_LT(machine->now() - t0, pc::ticks_from_ms(800));
+    EXPECT_EQ(textmsg, nullptr);  // freed
+    EXPECT_EQ(key, 0);
+
+    // Lines 1 to 3 centred on the area's height: from y (96 - 12) / 2.
+    set_text(text);
+    fontcolor(&area, 7, 1);
+    clearvp(&area);
+    for (s16 i = 1; i <= 3; ++i) printline(&area, s16(42 + 6 * (i - 1)), i);
+    EXPECT_EQ(shown, area_pixels(&area));
+    pc::dos_free(textmsg);
+    textmsg = nullptr;
     machine->idle(pc::ticks_from_ms(300));
   }
 }
