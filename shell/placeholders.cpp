@@ -2,6 +2,8 @@
 // Later work replaces each with the real routine of its module and deletes this file.
 #include "shell/placeholders.h"
 
+#include "game/gamectrl.h"
+
 #include "game/gr.h"
 #include "game/keyboard.h"
 #include "game/macro.h"
@@ -43,5 +45,18 @@ void rmenu() {
 }
 
 void dodemo() {}
+
+// The main menu's quit question: Y or Enter answer yes, N no; nothing is drawn.
+s16 askquit() {
+  for (;;) {
+    getkey();
+    const s16 k = s16(key >= 'a' && key <= 'z' ? key - 32 : key);
+    if (k == 'Y' || k == 13) return 1;
+    if (k == 'N') return 0;
+  }
+}
+
+// The page views of the main menu: nothing yet.
+void pageview(s16) {}
 
 }  // namespace rysa

@@ -4,14 +4,14 @@
 #include "game/defs.h"
 #include "shell/verdan_cfg.h"  // loadcfg, savecfg: real ones
 #include "shell/verdan_panels.h"  // drawgamewin: real one
+#include "world/rinfo.h"          // initinfo, initboard: real ones
+#include "world/rman.h"           // initobjinfo, initobjs: real ones
 
 namespace rysa {
 
-void initinfo();
-void initobjinfo();
-void initboard();
-void initobjs();
 void rmenu();
 void dodemo();
+s16 askquit();
+void pageview(s16 n);
 
 }  // namespace rysa

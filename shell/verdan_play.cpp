@@ -11,10 +11,12 @@
 #include "game/sound.h"
 #include "pc/api.h"
 #include "pc/dos.h"
+#include "shell/placeholders.h"
 #include "shell/rvol.h"
 #include "shell/verdan.h"
 #include "shell/verdan_board.h"
 #include "shell/verdan_cfg.h"
+#include "shell/verdan_panels.h"
 #include "world/refresh.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
@@ -28,39 +30,6 @@ s16 oldlevelnum;
 s16 turtle;
 s16 debug;
 s16 swrite;
-
-// The game window's panels and the main menu's routines used here.
-void drawcmds();
-void drawstats();
-void putbotmsg(const char* text, s16 colour);
-void dotextmsg(s16 n);
-void putlevelmsg(s16 n);
-void donelevelmsg();
-s16 askquit();
-void pageview(s16 n);
-
-// PLACEHOLDERS (TODO: the panels module and the main menu define the real ones, which replace
-// these at link time): a bottom line without drawing, no control panel, no texts, no pages, and
-// a quit question answered by Y or Enter (yes) or N (no).
-[[gnu::weak]] void drawcmds() {}
-[[gnu::weak]] void putbotmsg(const char* text, s16 /*colour*/) {
-  std::strncpy(botmsg, text, sizeof botmsg - 1);
-  botmsg[sizeof botmsg - 1] = 0;
-  bottime = 80;
-  statmodflg |= CELL_MARKS;
-}
-[[gnu::weak]] void dotextmsg(s16) {}
-[[gnu::weak]] void putlevelmsg(s16) {}
-[[gnu::weak]] void donelevelmsg() {}
-[[gnu::weak]] void pageview(s16) {}
-[[gnu::weak]] s16 askquit() {
-  for (;;) {
-    getkey();
-    const s16 k = s16(key >= 'a' && key <= 'z' ? key - 32 : key);
-    if (k == 'Y' || k == 13) return 1;
-    if (k == 'N') return 0;
-  }
-}
 
 namespace {
 

@@ -11,13 +11,12 @@
 #include "game/grl.h"
 #include "pc/api.h"
 #include "shell/verdan.h"
+#include "shell/verdan_panels.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
 #include "world/rplayer.h"
 
 namespace rysa {
-
-void drawstats();
 
 s16 scrollxd = 0, scrollyd = 0;
 s16 oldscrollxd = 0, oldscrollyd = 0;

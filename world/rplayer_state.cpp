@@ -8,14 +8,12 @@
 #include "game/sound.h"
 #include "shell/rvol.h"
 #include "shell/verdan.h"
+#include "shell/verdan_panels.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
 #include "world/rplayer.h"
 
 namespace rysa {
-
-// The bottom message line (the game window's panels).
-void putbotmsg(const char* text, s16 colour);
 
 // The idle remark and idle animation chosen last.
 s16 fidgetnum = 0;

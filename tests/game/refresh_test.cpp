@@ -48,6 +48,10 @@ struct RefreshTest : GfxTest {
   std::vector<TestShape> tiles;
   TestShape player_sprite, apple_sprite;
 
+  // A whole program run earlier in this process leaves the game window's panels laid out;
+  // these tests have no panel shapes loaded.
+  RefreshTest() { cmdvp = statvp = nullptr; }
+
   ~RefreshTest() override {
     initobjinfo();
     gamevp = nullptr;
