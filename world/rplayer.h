@@ -69,4 +69,10 @@ s16 findcheckpt(s16 n);
 void dolevelsong();
 void p_reenter(s16 reload);
 
+// The player's behaviour (rplayer_state): the idle remark and animation chosen last, and the
+// frame the draw message would show now (-1: none).
+extern s16 fidgetnum;
+extern const s16 fidgetseq[4][4];
+s16 playerframe();
+
 }  // namespace rysa

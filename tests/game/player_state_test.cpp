@@ -27,8 +27,6 @@
 #include "world/rplayer.h"
 
 namespace rysa {
-extern s16 fidgetnum;
-s16 playerframe();
 
 namespace {
 
