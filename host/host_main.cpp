@@ -18,6 +18,7 @@ pc::MachineConfig machine_config(const HostOptions& o) {
   mc.drive = o.drive;
   mc.printer = o.printer;
   mc.monochrome = o.monochrome;
+  if (o.drive_free) mc.drive_free = *o.drive_free;
   return mc;
 }
 

@@ -42,6 +42,7 @@ Dos& dos_call() {
 Dos::Dos(Machine& m)
     : drive_(m.config().drive),
       printer_(m.config().printer),
+      drive_free_(m.config().drive_free),
       budget_(m.config().conventional_memory > m.config().program_size
                   ? m.config().conventional_memory - m.config().program_size
                   : 0) {
@@ -100,6 +101,9 @@ s32 dos_seek(int handle, s32 offset, int whence) {
 }
 int dos_close(int handle) { return dos_call().close(handle); }
 int dos_delete(std::string_view name) { return dos_call().remove(name); }
+int dos_rename(std::string_view from, std::string_view to) {
+  return dos_call().rename(from, to);
+}
 s32 dos_file_length(int handle) { return dos_call().file_length(handle); }
 
 void* dos_alloc(u32 bytes) { return dos_call().alloc(bytes); }

@@ -62,6 +62,8 @@ int dos_write(int handle, const void* buf, u16 count);
 s32 dos_seek(int handle, s32 offset, int whence);
 int dos_close(int handle);
 int dos_delete(std::string_view name);
+// Renames a file (function 56h); refused with access denied when the new name exists.
+int dos_rename(std::string_view from, std::string_view to);
 s32 dos_file_length(int handle);
 
 // Blocks of memory from the conventional-memory budget: each costs its size rounded up to
@@ -92,7 +94,10 @@ class Dos {
   s32 seek(int handle, s32 offset, int whence);
   int close(int handle);
   int remove(std::string_view name);
+  int rename(std::string_view from, std::string_view to);
   s32 file_length(int handle);
+  // Bytes that writes may still add to the drive.
+  std::uint64_t drive_free() const { return drive_free_; }
 
   void* alloc(u32 bytes);
   void free(void* block);
@@ -122,6 +127,7 @@ class Dos {
 
   std::filesystem::path drive_;
   std::filesystem::path printer_;
+  std::uint64_t drive_free_;
   std::array<Handle, kDosMaxHandles> handles_{};
   u32 budget_;
   u32 used_ = 0;

@@ -294,7 +294,21 @@ int Dos::write(int handle, const void* buf, u16 count) {
     if (pos < 0 || ::ftruncate(h->fd, pos) != 0) return -kDosAccessDenied;
     return 0;
   }
-  return write_all(h->fd, buf, count);
+  // Only growth of the file uses drive space.
+  struct stat st {};
+  off_t pos = ::lseek(h->fd, 0, SEEK_CUR);
+  if (pos < 0 || ::fstat(h->fd, &st) != 0) return -kDosAccessDenied;
+  std::uint64_t end = std::uint64_t(pos) + count;
+  std::uint64_t growth = end > std::uint64_t(st.st_size) ? end - std::uint64_t(st.st_size) : 0;
+  u16 fits = count;
+  if (growth > drive_free_) fits = u16(count - (growth - drive_free_));
+  if (fits == 0) return 0;
+  int done = write_all(h->fd, buf, fits);
+  if (done > 0) {
+    std::uint64_t new_end = std::uint64_t(pos) + std::uint64_t(done);
+    if (new_end > std::uint64_t(st.st_size)) drive_free_ -= new_end - std::uint64_t(st.st_size);
+  }
+  return done;
 }
 
 int Dos::write_printer(const void* buf, u16 count) {
@@ -341,6 +355,27 @@ int Dos::remove(std::string_view name) {
   if (!entry) return -kDosFileNotFound;
   if (int err = check_plain_file(dir.get(), *entry)) return err;
   if (::unlinkat(dir.get(), entry->c_str(), 0) != 0) return dos_error(errno);
+  return 0;
+}
+
+int Dos::rename(std::string_view from, std::string_view to) {
+  DosName old_name, new_name;
+  if (int err = parse(from, old_name)) return err;
+  if (int err = parse(to, new_name)) return err;
+  if (old_name.printer || new_name.printer) return -kDosAccessDenied;
+  HostFd old_dir, new_dir;
+  if (int err = open_folder(drive_, old_name, old_dir)) return err;
+  if (int err = open_folder(drive_, new_name, new_dir)) return err;
+  std::optional<std::string> entry = find_entry(old_dir.get(), old_name.file);
+  if (!entry) return -kDosFileNotFound;
+  if (int err = check_plain_file(old_dir.get(), *entry)) return err;
+  std::optional<std::string> existing = find_entry(new_dir.get(), new_name.file);
+  // The same file under another case of its name may be renamed; any other name in use may not.
+  bool same = existing && existing == entry && old_name.folders == new_name.folders;
+  if (existing && !same) return -kDosAccessDenied;
+  std::string host_name = lowered(new_name.file);
+  if (::renameat(old_dir.get(), entry->c_str(), new_dir.get(), host_name.c_str()) != 0)
+    return dos_error(errno);
   return 0;
 }
 

@@ -59,6 +59,10 @@ struct MachineConfig {
   u32 program_size = 160 * 1024;
   // Monochrome display adapter instead of colour.
   bool monochrome = false;
+  // Bytes that writes may still add to the files of the drive; a write that would grow the
+  // drive beyond it writes what fits and returns the short count, as DOS does on a full disk.
+  // Deletes and truncations give nothing back.
+  std::uint64_t drive_free = UINT64_MAX;
   Host* host = nullptr;
 };
 

@@ -330,6 +330,40 @@ TEST_F(DosTest, DeleteRemovesFilesOnly) {
   EXPECT_EQ(dos_delete("PRN"), -kDosAccessDenied);
 }
 
+TEST_F(DosTest, RenameMovesAFileAndRefusesANameInUse) {
+  put_file(drive_ / "Old.sav", "new save");
+  put_file(drive_ / "keep", "other");
+  EXPECT_EQ(dos_rename("OLD.SAV", "KEEP"), -kDosAccessDenied);
+  EXPECT_EQ(host_file(drive_ / "keep"), "other");
+  EXPECT_EQ(dos_rename("old.sav", "SUB\\X"), -kDosPathNotFound);
+  EXPECT_EQ(dos_rename("MISSING", "X"), -kDosFileNotFound);
+  EXPECT_EQ(dos_rename("old.sav", "..\\outside\\x"), -kDosPathNotFound);
+  EXPECT_EQ(dos_rename("OLD.SAV", "Save.1"), 0);
+  EXPECT_FALSE(fs::exists(drive_ / "Old.sav"));
+  EXPECT_EQ(host_file(drive_ / "save.1"), "new save");
+  EXPECT_EQ(dos_rename("save.1", "SAVE.1"), 0);  // another case of its own name
+  EXPECT_EQ(dos_rename("PRN", "X"), -kDosAccessDenied);
+}
+
+// A full drive: writes that grow the drive write what fits and report the short count;
+// overwriting bytes already there needs no space.
+TEST_F(DosTest, AFullDriveGivesShortWrites) {
+  MachineConfig cfg;
+  cfg.drive_free = 10;
+  start(cfg);
+  int h = dos_create("board");
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(write_text(h, "123456"), 6);
+  EXPECT_EQ(write_text(h, "abcdefgh"), 4);
+  EXPECT_EQ(write_text(h, "x"), 0);
+  EXPECT_EQ(dos_seek(h, 0, kDosSeekSet), 0);
+  EXPECT_EQ(write_text(h, "ABCDEFGHIJ"), 10);
+  EXPECT_EQ(write_text(h, "K"), 0);
+  EXPECT_EQ(machine_->dos().drive_free(), 0u);
+  EXPECT_EQ(dos_close(h), 0);
+  EXPECT_EQ(host_file(drive_ / "board"), "ABCDEFGHIJ");
+}
+
 // --- the printer ---
 
 TEST_F(DosTest, PrinterNamesAndHandleFourAppendToTheCaptureFile) {
