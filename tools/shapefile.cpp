@@ -300,18 +300,30 @@ class SourceReader {
     return true;
   }
 
+  // "shape W H", or "shape W H at N" to place it at index N (indexes below N that no line
+  // gives hold a 1 x 1 blank); without "at" a shape takes the index after the previous one.
   bool shape_line(const std::vector<std::string_view>& w) {
-    if (!expect_args(w, 2, "shape W H") || !need_bits("shape")) return false;
+    if (w.size() != 3 && !(w.size() == 5 && w[3] == "at"))
+      return fail("expected 'shape W H' or 'shape W H at N'");
+    if (!need_bits("shape")) return false;
     auto sw = number(w[1], 1, 255, "the width");
     auto sh = sw ? number(w[2], 1, 255, "the height") : std::nullopt;
     if (!sh) return false;
     if (*sw * *sh > int(rysa::kMaxShapePixels)) return fail("a shape holds at most 4096 pixels");
     if ((table_.flags & rysa::kFlagPlanar) && *sw % 8 != 0)
       return fail("the width of a planar shape must be a multiple of 8");
-    if (table_.shapes.size() >= size_t(kMaxShapes)) return fail("a table holds at most 255 shapes");
+    size_t index = next_index_;
+    if (w.size() == 5) {
+      auto at = number(w[4], 0, kMaxShapes - 1, "the shape index");
+      if (!at) return false;
+      index = size_t(*at);
+    }
+    if (index >= size_t(kMaxShapes)) return fail("a table holds at most 255 shapes");
+    if (index < given_.size() && given_[index])
+      return fail("shape " + std::to_string(index) + " is given twice");
     Shape s{*sw, *sh, {}};
     s.pixels.reserve(size_t(*sw) * size_t(*sh));
-    const std::string what = "the rows of shape " + std::to_string(table_.shapes.size());
+    const std::string what = "the rows of shape " + std::to_string(index);
     for (int y = 0; y < *sh; ++y) {
       std::string_view row;
       if (!next_content_line(row, what)) return false;
@@ -327,14 +339,26 @@ class SourceReader {
         s.pixels.push_back(u8(v));
       }
     }
-    table_.shapes.push_back(std::move(s));
+    place(index, std::move(s));
     return true;
+  }
+
+  void place(size_t index, Shape s) {
+    if (table_.shapes.size() <= index) {
+      table_.shapes.resize(index + 1, Shape{1, 1, {0}});
+      given_.resize(index + 1, false);
+    }
+    table_.shapes[index] = std::move(s);
+    given_[index] = true;
+    next_index_ = index + 1;
   }
 
   bool palette_line(const std::vector<std::string_view>& w) {
     if (!expect_args(w, 0, "palette") || !need_bits("palette")) return false;
     if (table_.bits != 8) return fail("a palette shape needs bits 8");
-    if (table_.shapes.size() >= size_t(kMaxShapes)) return fail("a table holds at most 255 shapes");
+    if (next_index_ >= size_t(kMaxShapes)) return fail("a table holds at most 255 shapes");
+    if (next_index_ < given_.size() && given_[next_index_])
+      return fail("shape " + std::to_string(next_index_) + " is given twice");
     Shape s{int(rysa::kPaletteShapeWidth), int(rysa::kPaletteShapeHeight), {}};
     for (int i = 0; i < kPaletteEntries; ++i) {
       std::string_view line;
@@ -347,7 +371,7 @@ class SourceReader {
         s.pixels.push_back(u8(*v));
       }
     }
-    table_.shapes.push_back(std::move(s));
+    place(next_index_, std::move(s));
     return true;
   }
 
@@ -365,6 +389,8 @@ class SourceReader {
   std::array<int, 256> pixel_value_{};
   std::array<bool, 256> colour_set_{};
   bool table_set_ = false, bits_set_ = false, flags_set_ = false, content_started_ = false;
+  std::vector<bool> given_;  // indexes a shape line has given
+  size_t next_index_ = 0;
 };
 
 }  // namespace

@@ -47,7 +47,10 @@ std::vector<std::uint8_t> encode_table(const ShapeTable& table);
 bool write_shape_file(std::span<const ShapeTable> tables, std::vector<std::uint8_t>& out,
                       std::string& error);
 
-// Reads the text source of one table; messages are "name:line: text".
+// Reads the text source of one table; messages are "name:line: text". A source holds "table N",
+// "bits B", "flags F", "color V CGA EGA VGA", "legend C V", "palette" (256 "r g b" lines) and
+// shapes: "shape W H" (the next index) or "shape W H at N", each followed by H rows of W pixel
+// characters.
 bool parse_table_source(std::string_view text, std::string_view name, ShapeTable& out,
                         std::string& error);
 bool read_table_source(const std::filesystem::path& path, ShapeTable& out, std::string& error);

@@ -159,6 +159,31 @@ TEST(ShapeSource, ReadsSettingsColoursLegendAndShapes) {
   EXPECT_EQ(t.shapes[1].pixels, (Bytes{60}));
 }
 
+// Shapes placed by index in any order; gaps hold 1 x 1 blanks, and a shape without "at"
+// follows the one before it.
+TEST(ShapeSource, ShapesPlacedAtAnIndex) {
+  const char* text =
+      "table 2\nbits 4\n"
+      "shape 2 1 at 3\n12\n"
+      "shape 1 1\n5\n"
+      "shape 1 1 at 1\n7\n";
+  ShapeTable t;
+  std::string error;
+  ASSERT_TRUE(parse_table_source(text, "t.txt", t, error)) << error;
+  ASSERT_EQ(t.shapes.size(), 5u);
+  EXPECT_EQ(t.shapes[0].pixels, (Bytes{0}));
+  EXPECT_EQ(t.shapes[1].pixels, (Bytes{7}));
+  EXPECT_EQ(t.shapes[2].pixels, (Bytes{0}));
+  EXPECT_EQ(t.shapes[3].pixels, (Bytes{1, 2}));
+  EXPECT_EQ(t.shapes[4].pixels, (Bytes{5}));
+
+  const char* twice = "table 2\nbits 4\nshape 1 1 at 2\n1\nshape 1 1 at 1\n1\nshape 1 1\n1\n";
+  EXPECT_FALSE(parse_table_source(twice, "t.txt", t, error));
+  EXPECT_NE(error.find("t.txt:7: shape 2 is given twice"), std::string::npos) << error;
+  EXPECT_FALSE(parse_table_source("table 2\nbits 4\nshape 1 1 at 255\n1\n", "t.txt", t, error));
+  EXPECT_FALSE(parse_table_source("table 2\nbits 4\nshape 1 1 by 2\n1\n", "t.txt", t, error));
+}
+
 TEST(ShapeSource, PaletteBecomesA64By12Shape) {
   std::string text = "table 7\nbits 8\nflags 1\nshape 1 1\n5\npalette\n";
   for (int i = 0; i < 256; ++i)
