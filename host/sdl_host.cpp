@@ -7,7 +7,6 @@
 #include <chrono>
 #include <iostream>
 #include <stdexcept>
-#include <thread>
 
 #include "host/letterbox.h"
 #include "host/png_file.h"
@@ -27,6 +26,9 @@ using Clock = std::chrono::steady_clock;
 // Without a retrace for this long (display off, or a program in a tight loop), the window
 // shows the picture anyway.
 constexpr pc::Ticks kShowWithoutRetrace = pc::ticks_from_ms(50);
+// How often virtual time is held to the wall clock and input is read; a key waits at most
+// this long, less than a frame.
+constexpr pc::Ticks kSyncPeriod = pc::ticks_from_ms(10);
 // Behind the wall clock by more than this, the clock starts afresh rather than rush.
 constexpr auto kMaxLag = std::chrono::milliseconds(100);
 // Audio backlog in samples: the device's block, the level kept, and the ceiling.
@@ -56,6 +58,7 @@ struct SdlHost::State {
   std::array<bool, 0x200> held{};
   pc::Frame frame;
   pc::Frame shown;  // the picture in the window now
+  std::uint64_t shown_changes = 0;  // the adapter's change count when it was taken
   bool redraw = true;
   Clock::time_point wall_base;
   pc::Ticks virtual_base = 0;
@@ -147,23 +150,31 @@ void SdlHost::finish(pc::Machine& m) {
   SDL_RenderPresent(s_->renderer);
 }
 
+pc::Ticks SdlHost::sync_period() const { return kSyncPeriod; }
+
+bool SdlHost::wants_audio() const { return s_->audio != 0; }
+
 void SdlHost::sync(pc::Machine& m) {
   State& s = *s_;
-  SDL_Event ev;
-  while (SDL_PollEvent(&ev)) s.handle(m, ev);
   if (m.now() >= s.quit_at) s.stop(m);
+  if (m.now() - s.last_shown >= kShowWithoutRetrace && Clock::now() - s.last_present >= s.present_period)
+    s.present(m);
 
-  auto wall = Clock::now();
-  if (m.now() - s.last_shown >= kShowWithoutRetrace && wall - s.last_present >= s.present_period) s.present(m);
-
-  // Pace: sleep while virtual time is ahead of the wall clock.
-  auto ahead = virtual_ns(m.now() - s.virtual_base) - (wall - s.wall_base);
-  if (ahead > std::chrono::milliseconds(1)) {
-    std::this_thread::sleep_for(ahead);
-  } else if (ahead < -kMaxLag) {
-    s.virtual_base = m.now();
-    s.wall_base = wall;
+  // Pace: while virtual time is ahead of the wall clock, wait for input (taking it as it
+  // comes); then take what is left.
+  SDL_Event ev;
+  for (;;) {
+    auto wall = Clock::now();
+    auto ahead = virtual_ns(m.now() - s.virtual_base) - (wall - s.wall_base);
+    if (ahead < -kMaxLag) {
+      s.virtual_base = m.now();
+      s.wall_base = wall;
+    }
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(ahead).count();
+    if (ms < 1) break;
+    if (SDL_WaitEventTimeout(&ev, int(ms))) s.handle(m, ev);
   }
+  while (SDL_PollEvent(&ev)) s.handle(m, ev);
 }
 
 void SdlHost::retrace(pc::Machine& m) {
@@ -183,8 +194,12 @@ void SdlHost::audio(std::span<const std::int16_t> samples) {
   SDL_QueueAudio(dev, samples.data(), Uint32(samples.size() * 2));
 }
 
-// Takes the adapter's picture; false when it is what the window already shows.
+// Takes the adapter's picture; false when it is what the window already shows. An adapter
+// that has not changed since is not even rendered.
 bool SdlHost::State::draw(pc::Machine& m) {
+  const std::uint64_t changes = m.video().picture_changes();
+  if (!redraw && changes == shown_changes) return false;
+  shown_changes = changes;
   m.video().render(frame);
   if (!redraw && frame.width == shown.width && frame.height == shown.height && frame.rgb == shown.rgb)
     return false;

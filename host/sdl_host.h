@@ -24,8 +24,11 @@ class SdlHost : public pc::Host {
   // Shows the last picture and saves the screenshot asked for with PC_SDL_SHOT.
   void finish(pc::Machine& m);
 
-  // Paces virtual time, reads input; throws pc::ProgramExit when the window is closed.
+  // Paces virtual time, waiting for input while it is ahead of the wall clock; throws
+  // pc::ProgramExit when the window is closed.
+  pc::Ticks sync_period() const override;
   void sync(pc::Machine& m) override;
+  bool wants_audio() const override;
   void retrace(pc::Machine& m) override;
   void audio(std::span<const std::int16_t> samples) override;
 

@@ -9,7 +9,12 @@
 namespace pc {
 
 void outportb(u16 port, u8 value);
-u8 inportb(u16 port);
+// Busy-polled (retrace, game port): inline, so a poll costs little more than the yield.
+inline u8 inportb(u16 port) {
+  Machine& m = machine();
+  m.yield();
+  return m.port_in(port);
+}
 // Word access: the low byte at port, the high byte at port + 1.
 void outport(u16 port, u16 value);
 u16 inport(u16 port);
@@ -24,10 +29,24 @@ void setvect(u8 n, Isr handler);
 void int86(u8 n, Regs& r);
 Regs& isr_regs();
 
-u8 peekb(u16 seg, u16 off);
-void pokeb(u16 seg, u16 off, u8 value);
-u16 peek(u16 seg, u16 off);
-void poke(u16 seg, u16 off, u16 value);
+namespace detail {
+inline bool in_bios_data(u32 addr) { return addr >= 0x400 && addr < 0x500; }
+}  // namespace detail
+
+inline u8 peekb(u16 seg, u16 off) {
+  Machine& m = machine();
+  u32 addr = Machine::linear(seg, off);
+  if (detail::in_bios_data(addr)) m.yield();
+  return m.read8(addr);
+}
+inline void pokeb(u16 seg, u16 off, u8 value) { machine().write8(Machine::linear(seg, off), value); }
+inline u16 peek(u16 seg, u16 off) {
+  Machine& m = machine();
+  u32 addr = Machine::linear(seg, off);
+  if (detail::in_bios_data(addr)) m.yield();
+  return m.read16(addr);
+}
+inline void poke(u16 seg, u16 off, u16 value) { machine().write16(Machine::linear(seg, off), value); }
 
 // A far pointer to a 16-bit word of memory; each read through it is a peek.
 struct FarWordPtr {

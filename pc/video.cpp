@@ -42,6 +42,7 @@ u8 Video::read(u32 addr) {
 }
 
 void Video::write(u32 addr, u8 v) {
+  ++changes_;
   if (addr < 0xB0000) {
     write_planar(addr - 0xA0000, v);
     return;
@@ -142,6 +143,7 @@ u8 Video::port_in(u16 port) {
 }
 
 void Video::port_out(u16 port, u8 v) {
+  ++changes_;
   switch (port) {
     case 0x3C0:
       if (!attr_flipflop_) {
@@ -226,14 +228,38 @@ void Video::on_retrace() {
   const VideoTiming& t = *timing_;
   retrace_start_ = m_.now();
   retrace_end_ = retrace_start_ + t.frame_num * Ticks(t.retrace_lines) / (t.frame_den * Ticks(t.total_lines));
-  display_start_ = u16(crtc_[0x0C] << 8 | crtc_[0x0D]);
+  const u16 start = u16(crtc_[0x0C] << 8 | crtc_[0x0D]);
+  if (start != display_start_) ++changes_;
+  display_start_ = start;
   ++frames_;
+  // Text: the cursor blinks every 8 frames, blinking characters every 16.
+  if (layout_ == VideoLayout::Text && frames_ % 8 == 0) {
+    if (cursor_on_screen() || (frames_ % 16 == 0 && blinking_text_shown())) ++changes_;
+  }
   if (++timing_frame_ == kRebaseFrames) {
     timing_origin_ += timing_frame_ * t.frame_num / t.frame_den;
     timing_frame_ = 0;
   }
   schedule_retrace();
   if (Host* h = m_.host()) h->retrace(m_);
+}
+
+bool Video::cursor_on_screen() const {
+  if (crtc_[0x0A] & 0x20) return false;
+  const u16 cursor = u16(crtc_[0x0E] << 8 | crtc_[0x0F]);
+  return u16(cursor - display_start_) < (crtc_[0x01] + 1) * 25;
+}
+
+// Whether any character on the screen blinks (attribute bit 7 with blinking enabled).
+bool Video::blinking_text_shown() const {
+  if (!(attr_[0x10] & 0x08)) return false;
+  const int cells = (crtc_[0x01] + 1) * 25;
+  const size_t base = mode_ == 7 ? 0x0000 : 0x8000;
+  for (int i = 0; i < cells; ++i) {
+    const size_t at = base + ((size_t(u16(display_start_ + i)) * 2) & 0x7FFF);
+    if (text_mem_[at + 1] & 0x80) return true;
+  }
+  return false;
 }
 
 // The timing each layout runs at: VGA rates for text and mode 13h, 60 Hz for CGA and EGA.
