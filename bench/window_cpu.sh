@@ -38,7 +38,7 @@ start() {
   local name=${program^^}
   window=$(timeout 20 xdotool search --sync --name "^$name\$" | head -1)
   xdotool windowfocus --sync "$window"
-  sleep 2
+  sleep 3
 }
 
 stop() {
