@@ -25,16 +25,4 @@ class SdlDisplay {
   virtual const char* name() const = 0;
 };
 
-// The part in which two pictures of the same size differ, as a rectangle (empty: none);
-// the whole of b when the sizes differ.
-Rect changed_area(const pc::Frame& a, const pc::Frame& b);
-
-// The window pixels [first, last) that show picture pixels [from, to) of a picture `size`
-// pixels wide drawn `out` pixels wide, nearest neighbour (window pixel i shows picture pixel
-// i * size / out).
-struct Span {
-  int first = 0, last = 0;
-};
-Span scaled_span(int from, int to, int size, int out);
-
 }  // namespace host

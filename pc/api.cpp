@@ -46,7 +46,7 @@ void setvect(u8 n, Isr handler) {
 
 void int86(u8 n, Regs& r) {
   Machine& m = machine();
-  m.yield();
+  m.yield(m.config().interrupt_cost);
   m.software_interrupt(n, r);
 }
 

@@ -25,7 +25,8 @@ void enable();   // set the interrupt flag
 Isr getvect(u8 n);
 void setvect(u8 n, Isr handler);
 
-// Software interrupt n through the vector table. A handler reads and writes isr_regs().
+// Software interrupt n through the vector table (it costs MachineConfig::interrupt_cost). A
+// handler reads and writes isr_regs().
 void int86(u8 n, Regs& r);
 Regs& isr_regs();
 

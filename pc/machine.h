@@ -54,6 +54,9 @@ struct MachineConfig {
   std::filesystem::path printer;
   // Virtual cost of every call into the machine.
   Ticks yield_cost = 2;
+  // Virtual cost of a software interrupt (int86) into the BIOS: the INT, the routine and the
+  // IRET take a few microseconds on the PC whose speed the yield cost gives.
+  Ticks interrupt_cost = 8;
   // Conventional memory and the part of it the program itself occupies.
   u32 conventional_memory = 640 * 1024;
   u32 program_size = 160 * 1024;
@@ -84,8 +87,9 @@ class Machine {
   Scheduler& scheduler() { return scheduler_; }
   // Every call into the machine: time moves on by the yield cost, due events run, and
   // pending interrupts are delivered. With nothing due this is an add and two compares.
-  void yield() {
-    advance(config_.yield_cost);
+  void yield() { yield(config_.yield_cost); }
+  void yield(Ticks cost) {
+    advance(cost);
     deliver_interrupts();
   }
   // Moves time on by dt, running device events as they fall due (no interrupts delivered).
