@@ -33,7 +33,7 @@ Rect changed_area(const pc::Frame& a, const pc::Frame& b) {
   if (a.width != b.width || a.height != b.height) return {0, 0, b.width, b.height};
   const size_t row = size_t(b.width) * 3;
   auto line = [&](const pc::Frame& f, int y) { return &f.rgb[size_t(y) * row]; };
-  int top = 0, bottom = b.height;
+  int top = std::max(b.drawn_top, 0), bottom = std::min(b.drawn_bottom, b.height);
   while (top < bottom && std::memcmp(line(a, top), line(b, top), row) == 0) ++top;
   while (bottom > top && std::memcmp(line(a, bottom - 1), line(b, bottom - 1), row) == 0) --bottom;
   if (top == bottom) return {};

@@ -16,8 +16,8 @@ struct Rect {
 // rest left black.
 Rect letterbox(int out_w, int out_h, int frame_width);
 
-// The part in which two pictures of the same size differ, as a rectangle (empty: none);
-// the whole of b when the sizes differ.
+// The part in which two pictures of the same size differ, as a rectangle (empty: none),
+// looking only at the rows b's last render wrote; the whole of b when the sizes differ.
 Rect changed_area(const pc::Frame& a, const pc::Frame& b);
 
 // The window pixels [first, last) that show picture pixels [from, to) of a picture `size`

@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 // Virtual time is held to the wall clock at retraces. A new picture waits until its moment
 // comes and is shown then; while the picture stays the same, virtual time may run this far
 // ahead before the host waits (with sound, less, so the device gets its samples in time).
-constexpr auto kIdleAhead = std::chrono::milliseconds(100);
+constexpr auto kIdleAhead = std::chrono::milliseconds(250);
 constexpr auto kIdleAheadWithSound = std::chrono::milliseconds(20);
 // Input is read at least this often while the host does not wait.
 constexpr auto kPollPeriod = std::chrono::milliseconds(10);

@@ -17,12 +17,17 @@ struct Frame {
   // writes into rgb clears these.
   std::vector<u32> text_cells;
   std::uint64_t text_look = 0;  // the colours and cursor lines those cells were drawn with
+  // The rows [drawn_top, drawn_bottom) that the last render wrote; outside them the frame
+  // holds what it held before.
+  int drawn_top = 0, drawn_bottom = 0;
 
   void resize(int w, int h) {
     width = w;
     height = h;
     rgb.assign(std::size_t(w) * std::size_t(h) * 3, 0);
     text_cells.clear();
+    drawn_top = 0;
+    drawn_bottom = h;
   }
   // Pixel (x, y) as 0xRRGGBB.
   u32 at(int x, int y) const {

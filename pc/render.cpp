@@ -1,4 +1,6 @@
 // The adapter's picture: graphics modes as 320x200 pixels, text modes drawn with the font.
+#include <algorithm>
+
 #include "pc/font.h"
 #include "pc/video.h"
 
@@ -31,6 +33,8 @@ constexpr int kTextRows = 25;
 void fit(Frame& out, int w, int h) {
   if (out.width != w || out.height != h) out.resize(w, h);
   out.text_cells.clear();
+  out.drawn_top = 0;
+  out.drawn_bottom = h;
 }
 
 // FNV-1a over the bytes of a value.
@@ -93,6 +97,8 @@ void Video::render_text(Frame& out) const {
     out.text_look = look;
   }
 
+  out.drawn_top = height;
+  out.drawn_bottom = 0;
   for (int row = 0; row < kTextRows; ++row) {
     for (int col = 0; col < columns; ++col) {
       const u16 addr = u16(display_start_ + row * columns + col);
@@ -104,6 +110,8 @@ void Video::render_text(Frame& out) const {
       const u32 shows = u32(ch) | u32(attr) << 8 | u32(hide_glyph) << 16 | u32(has_cursor) << 17;
       if (drawn == shows) continue;
       drawn = shows;
+      out.drawn_top = std::min(out.drawn_top, row * Font::kHeight);
+      out.drawn_bottom = std::max(out.drawn_bottom, (row + 1) * Font::kHeight);
       Rgb fg, bg;
       bool underline = false;
       if (mono) {

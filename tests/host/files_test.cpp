@@ -111,6 +111,13 @@ TEST(ChangedArea, BoundsTheDifferingPixels) {
   pc::Frame other;
   other.resize(8, 4);
   EXPECT_EQ(changed_area(a, other), (Rect{0, 0, 8, 4}));  // another size: all of it
+  // Rows the render did not write are not looked at.
+  pc::Frame b = a;
+  b.rgb[(2 * 16 + 4) * 3] = 0x80;
+  b.rgb[(7 * 16 + 9) * 3] = 0x80;
+  b.drawn_top = 5;
+  b.drawn_bottom = 10;
+  EXPECT_EQ(changed_area(a, b), (Rect{9, 7, 1, 1}));
 }
 
 TEST(ScaledSpan, WindowPixelsThatShowAPartOfThePicture) {

@@ -2,6 +2,7 @@
 // text screens redrawn cell by cell into a frame that already holds the last picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -105,7 +106,7 @@ TEST_F(Changes, NewStartAddressCountsAtTheRetraceThatShowsIt) {
 }
 
 // After each step, a render into the frame kept from the step before draws exactly what a
-// render into a new frame draws.
+// render into a new frame draws, and says in which rows it drew.
 TEST_F(Changes, TextRedrawnIntoTheKeptFrameEqualsAFreshRender) {
   struct Step {
     const char* what;
@@ -145,7 +146,19 @@ TEST_F(Changes, TextRedrawnIntoTheKeptFrameEqualsAFreshRender) {
   Frame kept;
   for (const Step& s : steps) {
     s.act(*this);
+    const Frame before = kept;
     video.render(kept);
+    if (before.width == kept.width && before.height == kept.height) {
+      const size_t row = size_t(kept.width) * 3;
+      for (int y = 0; y < kept.height; ++y) {
+        const bool same = std::equal(kept.rgb.begin() + std::ptrdiff_t(y * row),
+                                     kept.rgb.begin() + std::ptrdiff_t((y + 1) * row),
+                                     before.rgb.begin() + std::ptrdiff_t(y * row));
+        if (!same) {
+          EXPECT_TRUE(y >= kept.drawn_top && y < kept.drawn_bottom) << s.what << ": row " << y;
+        }
+      }
+    }
     Frame fresh;
     video.render(fresh);
     ASSERT_EQ(kept.width, fresh.width) << s.what;
