@@ -105,6 +105,7 @@ class Video {
   u8 read_planar(u32 offset);
   void write_planar(u32 offset, u8 v);
   u8 status() const;
+  u8 status_at(Ticks now) const;
   void start_timing(const VideoTiming& t);
   void schedule_retrace();
   void on_retrace();
@@ -149,6 +150,8 @@ class Video {
   u16 display_start_ = 0;
   Scheduler::EventId retrace_event_ = 0;
   std::uint64_t changes_ = 0;
+  mutable Ticks status_from_ = 0, status_until_ = 0;  // status_ holds for these times
+  mutable u8 status_ = 0;
 };
 
 const VideoTiming& timing_for(VideoLayout layout);
