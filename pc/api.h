@@ -31,21 +31,22 @@ void int86(u8 n, Regs& r);
 Regs& isr_regs();
 
 namespace detail {
-inline bool in_bios_data(u32 addr) { return addr >= 0x400 && addr < 0x500; }
+// The machine, after the yield of a read of the BIOS data area (other memory costs nothing).
+inline Machine& reading(u32 addr) {
+  Machine& m = machine();
+  if (addr >= 0x400 && addr < 0x500) m.yield();
+  return m;
+}
 }  // namespace detail
 
 inline u8 peekb(u16 seg, u16 off) {
-  Machine& m = machine();
-  u32 addr = Machine::linear(seg, off);
-  if (detail::in_bios_data(addr)) m.yield();
-  return m.read8(addr);
+  const u32 addr = Machine::linear(seg, off);
+  return detail::reading(addr).read8(addr);
 }
 inline void pokeb(u16 seg, u16 off, u8 value) { machine().write8(Machine::linear(seg, off), value); }
 inline u16 peek(u16 seg, u16 off) {
-  Machine& m = machine();
-  u32 addr = Machine::linear(seg, off);
-  if (detail::in_bios_data(addr)) m.yield();
-  return m.read16(addr);
+  const u32 addr = Machine::linear(seg, off);
+  return detail::reading(addr).read16(addr);
 }
 inline void poke(u16 seg, u16 off, u16 value) { machine().write16(Machine::linear(seg, off), value); }
 
