@@ -204,6 +204,34 @@ TEST_P(DialogEscape, ReturnsZeroUnsettled) {
 INSTANTIATE_TEST_SUITE_P(AtEachQuestion, DialogEscape,
                          ::testing::Values("\x1b", "y\x1b", "yy\x1b", "yyk\x1b"));
 
+// A record that forces the full dialog (a damaged file) keeps no sound its machine lacks or
+// its switches turned off: the questions are skipped, and the settled record says off.
+TEST_F(Dialog, FullDialogClearsTheSoundOfDevicesNotThere) {
+  struct Case {
+    const char* name;
+    s16 voc, music;
+    const char* keys;
+    s16 digital_after, music_after;
+  };
+  const Case cases[] = {
+      {"no card or /NOSB", 0, 0, " e", 0, 0},
+      {"music card only", 0, 1, "ye", 0, 1},
+      {"music card only, music refused", 0, 1, "ne", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cf = {.askall = 1, .videomode = 3, .music = 1, .digital = 1};
+    vocflag = c.voc;
+    musicflag = c.music;
+    ASSERT_EQ(dialog(c.keys), 0) << "the dialog still waited for a key";
+    EXPECT_EQ(g_result, 1);
+    EXPECT_EQ(cf.digital, c.digital_after);
+    EXPECT_EQ(cf.music, c.music_after);
+    EXPECT_EQ(vocflag, c.digital_after);
+    EXPECT_EQ(musicflag, c.music_after);
+  }
+}
+
 // A saved set-up is shown for confirmation.
 struct SavedSetup : Dialog {
   void SetUp() override {
