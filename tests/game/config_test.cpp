@@ -41,8 +41,9 @@ int run_dialog(int, char**) {
   return 0;
 }
 
-// doconfig on a fresh machine; each key is typed 100 ms after the previous one, and the text
-// screen is kept as it stood just before each key.
+// doconfig on a fresh machine; the first key is typed after 400 ms (looking for a missing stick
+// takes a sixth of a second with interrupts off), each further key 100 ms after the previous
+// one, and the text screen is kept as it stood just before each key.
 struct Dialog : ::testing::Test {
   pc::Machine m;
   std::vector<std::vector<std::string>> before_key;
@@ -59,7 +60,7 @@ struct Dialog : ::testing::Test {
   }
 
   int dialog(const std::string& keys) {
-    pc::Ticks t = m.now();
+    pc::Ticks t = m.now() + pc::ticks_from_ms(300);
     for (char c : keys) {
       t += pc::ticks_from_ms(100);
       m.scheduler().at(t, [this, c] {

@@ -268,12 +268,14 @@ TEST_F(Controller, GetkeyPollsUntilAKeyIsTyped) {
 
 // --- joystick ---
 
+// Without a stick the axis bits stay high: the reading times out at -1.
 TEST_F(Controller, StickIsFoundOnlyWhenConnected) {
   s16 x, y;
   port().set_connected(0, false);
   readjoy(&x, &y);
-  EXPECT_EQ(x, 0);
-  EXPECT_EQ(y, 0);
+  EXPECT_EQ(x, -1);
+  EXPECT_EQ(y, -1);
+  EXPECT_TRUE(m.interrupts_enabled());
   EXPECT_EQ(joypresent(), 0);
   port().set_connected(0, true);
   EXPECT_EQ(joypresent(), 1);
