@@ -282,8 +282,10 @@ void throw_weapon(const objtype& p) {
   const s16 dir = p.extra;
   if (invcount(INV_BLADE) > flying_blades()) {
     const s16 b = addobj(SPINBLAD, x, y);
-    if (b != 0) objs[b].xd = s16(6 * dir);
-    snd_play(2, SND_BLADE);
+    if (b != 0) {  // a full table makes no blade, and nothing is heard
+      objs[b].xd = s16(6 * dir);
+      snd_play(2, SND_BLADE);
+    }
   } else if (takeinv(INV_KNIFE) != 0) {
     const s16 k = addobj(KNIFE, x, y);
     if (k != 0 && cando(k, objs[k].x, objs[k].y, 1) == 1) {
