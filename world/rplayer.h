@@ -11,7 +11,7 @@ constexpr s16 MAP_LEVEL = 127;    // the level number of the map board
 constexpr s16 START_HEALTH = 6;
 constexpr s16 PL_SPARE_BYTES = 22;
 
-// Stored in board files as 70 bytes (tools/boardfile.h reads and writes it field by field).
+// Stored in board files as 70 bytes (shell/boardfile.h reads and writes it field by field).
 struct pltype {
   s16 level;
   s16 health;

@@ -32,7 +32,7 @@
 #include "shell/rvol.h"
 #include "shell/verdan.h"
 #include "shell/verdan_cfg.h"
-#include "tools/boardfile.h"
+#include "shell/boardfile.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
 #include "world/refresh.h"
