@@ -438,6 +438,10 @@ TEST_F(Calibration, ThreePositionsFromTheConsoleDialog) {
   position_at(100, 0.1, -0.1);
   position_at(500, -0.9, -0.8);
   position_at(900, 0.8, 0.9);
+  // The stick moves on while each button is held: the readings kept are those before the press.
+  at_ms(205, [this] { port().set_stick(0, 0.3, 0.2); });
+  at_ms(605, [this] { port().set_stick(0, -1.0, -1.0); });
+  at_ms(1005, [this] { port().set_stick(0, 1.0, 1.0); });
   joyflag = 1;
   EXPECT_EQ(calibratejoy(), 1);
 
@@ -457,8 +461,6 @@ TEST_F(Calibration, ThreePositionsFromTheConsoleDialog) {
   EXPECT_EQ(joyyu, yu - yc);
   EXPECT_EQ(joyxr, xr - xc);
   EXPECT_EQ(joyyd, yd - yc);
-  // The stored readings are those before each press: the stick moved after the last one.
-  EXPECT_GT(m.now(), pc::ticks_from_ms(1100));
 
   // The calibration steers the poll.
   joyflag = 1;
