@@ -231,12 +231,15 @@ TEST_F(WorldObjects, MessagesGoOnlyToKindsOfTheTable) {
 
 // A damaged count never walks past the table.
 TEST_F(WorldObjects, TableWalksStayInsideTheTableWhateverTheCount) {
+  kindmsg[DOOR] = record;
   for (s16 bad : {s16{0}, s16{-3}, s16{300}, s16{32767}}) {
     SCOPED_TRACE(bad);
-    for (auto& obj : objs) obj = objtype{};
+    for (auto& obj : objs) obj = objtype{.kind = DOOR};  // every record a trigger receiver of link 0
     numobjs = bad;
-    EXPECT_LE(countobj(PLAYER), MAX_OBJS);
+    EXPECT_LE(countobj(DOOR), MAX_OBJS);
+    calls.clear();
     sendtrig(0, MSG_TRIGGER, 0);
+    EXPECT_EQ(calls.size(), bad > 0 ? std::size_t(MAX_OBJS) : 0u);
     EXPECT_EQ(addobj(APPLE, 0, 0), 0);
     purgeobjs();
     EXPECT_GE(numobjs, 1);
