@@ -375,7 +375,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, HiNameRoom,
                          ::testing::Values(RoomCase{12345, "ABCDEFGHIJ", "ABCDE"},
                                            RoomCase{123456, "ABCDEFGHIJ", "ABCDE"},
                                            RoomCase{1234, "ABCDEFGHIJ", "ABCDEF"},
-                                           RoomCase{100000000, "ABCDEFGHIJ", "ABC"}));
+                                           RoomCase{100000000, "ABCDEFGHIJ", "ABC"}),
+                         [](const auto& i) { return "Score" + std::to_string(i.param.score); });
 
 TEST_F(HiScores, OneDigitScoreAllowsEightCharacters) {
   for (int i = 0; i < kHiCount; ++i) hiscore[i] = 0;

@@ -203,7 +203,11 @@ TEST_P(DialogEscape, ReturnsZeroUnsettled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEachQuestion, DialogEscape,
-                         ::testing::Values("\x1b", "y\x1b", "yy\x1b", "yyk\x1b"));
+                         ::testing::Values("\x1b", "y\x1b", "yy\x1b", "yyk\x1b"),
+                         [](const auto& i) {
+                           const std::string keys = i.param;
+                           return keys.size() == 1 ? std::string("First") : "After_" + keys.substr(0, keys.size() - 1);
+                         });
 
 // A record that forces the full dialog (a damaged file) keeps no sound its machine lacks or
 // its switches turned off: the questions are skipped, and the settled record says off.

@@ -366,7 +366,10 @@ INSTANTIATE_TEST_SUITE_P(Codes, RexitAdvice,
                          ::testing::Values(AdviceCase{9, 1, with(kRamAdvice, kDigitalAdvice)},
                                            AdviceCase{9, 0, kRamAdvice},
                                            AdviceCase{115, 1, {kOneLine}},
-                                           AdviceCase{1, 0, {kOneLine}}));
+                                           AdviceCase{1, 0, {kOneLine}}),
+                         [](const auto& i) {
+                           return "Code" + std::to_string(i.param.code) + (i.param.digital ? "WithDigitalSound" : "");
+                         });
 
 // Volume 1's data: what the windows and menus rely on.
 std::vector<std::string> lines_of(const char* text) {
