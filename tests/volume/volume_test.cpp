@@ -4,19 +4,15 @@
 
 #include <cstring>
 #include <filesystem>
-#include <set>
 #include <string>
-#include <vector>
 
-#include "game/gr.h"
-#include "game/sound.h"
 #include "game/uncrunch.h"
-#include "host/headless.h"
 #include "host/png_file.h"
 #include "pc/api.h"
 #include "pc/machine.h"
 #include "shell/rvol.h"
 #include "shell/verdan.h"
+#include "tests/game/volume_run.h"
 
 namespace rysa {
 namespace {
@@ -25,21 +21,7 @@ namespace fs = std::filesystem;
 
 fs::path built_drive() { return fs::path(TEST_BINARY_DIR) / "drive"; }
 
-// The lines of a text in the message format, each with its CR; "" after the last CR.
-std::vector<std::string> lines_of(const char* text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (const char* p = text; *p; ++p) {
-    if (*p == '\r') {
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += *p;
-    }
-  }
-  EXPECT_EQ(line, "") << "text not ended by CR: " << text;
-  return lines;
-}
+using test::lines_of;
 
 TEST(Volume, ItsFilesAreOnTheDrive) {
   EXPECT_EQ(std::string(pgmname), "RYSA" + std::to_string(VOLUME));
@@ -82,29 +64,9 @@ TEST(Volume, TextsFitTheirPlaces) {
 // quit goes back to the menu, which Escape leaves.
 TEST(Volume, NewGameStartsOnTheStartBoard) {
   const fs::path dir = fs::path(TEST_OUT_DIR) / ("volume" + std::to_string(VOLUME));
-  fs::remove_all(dir);
-  fs::create_directories(dir / "drive");
-  fs::copy(built_drive(), dir / "drive", fs::copy_options::recursive);
-  default_vgapal(vgapal);
-  vocflag = musicflag = 1;
-  host::HeadlessConfig config;
-  config.machine.drive = dir / "drive";
-  config.out = dir;
-  config.script =
-      "at 1s type \"nnkv\"\n"  // no digital sound, no music, the keyboard, VGA
-      "at 8s key press P\n"
-      "at 12s frame start.png\n"
-      "at 13s key press Escape\n"
-      "at 14s key press Y\n"
-      "at 16s key press Escape\n"
-      "at 30s stop 99\n";
-  const int status = host::run_headless(&rysa::main, {pgmname}, config);
-  EXPECT_EQ(status, 0) << "the program did not end through the menu; frames in " << dir;
-  const pc::Frame start = host::read_png(dir / "start.png");
-  std::set<u32> colours;
-  for (int y = 24; y < 168; ++y)
-    for (int x = 88; x < 304; ++x) colours.insert(start.at(x, y));
-  EXPECT_GT(colours.size(), 3u) << "no board in the play area of " << dir / "start.png";
+  EXPECT_EQ(test::run_new_game(dir), 0) << "the program did not end through the menu; frames in " << dir;
+  EXPECT_GT(test::play_area_colours(host::read_png(dir / "start.png")), 3u)
+      << "no board in the play area of " << dir / "start.png";
 }
 
 }  // namespace
