@@ -19,6 +19,7 @@ pc::MachineConfig machine_config(const HostOptions& o) {
   mc.printer = o.printer;
   mc.monochrome = o.monochrome;
   if (o.drive_free) mc.drive_free = *o.drive_free;
+  mc.printer_offline = o.printer_offline;
   return mc;
 }
 

@@ -5,6 +5,7 @@
 //   PC_PRINTER     file that receives what the program prints (default: <drive>/prn.out)
 //   PC_MONO        1: monochrome display adapter
 //   PC_DRIVE_FREE  bytes that writes may still add to the drive (default: no limit)
+//   PC_PRINTER_OFFLINE 1: the printer is off line, writes to it fail
 //   PC_SCRIPT      headless: script of host events (default: none, the program runs alone)
 //   PC_OUT         headless: folder for the script's PNG and WAV files (default: .)
 //   PC_SDL_SHOT    sdl: PNG file that receives the window's picture when the program ends
@@ -33,6 +34,7 @@ struct HostOptions {
   std::filesystem::path printer;
   bool monochrome = false;
   std::optional<unsigned> drive_free;
+  bool printer_offline = false;
   std::filesystem::path script;
   std::filesystem::path out = ".";
   std::filesystem::path sdl_shot;

@@ -43,6 +43,7 @@ Dos::Dos(Machine& m)
     : drive_(m.config().drive),
       printer_(m.config().printer),
       drive_free_(m.config().drive_free),
+      printer_offline_(m.config().printer_offline),
       budget_(m.config().conventional_memory > m.config().program_size
                   ? m.config().conventional_memory - m.config().program_size
                   : 0) {

@@ -32,6 +32,7 @@ inline constexpr int kDosInvalidHandle = 6;
 inline constexpr int kDosNotEnoughMemory = 8;
 inline constexpr int kDosInvalidAccess = 12;
 inline constexpr int kDosSeekError = 25;
+inline constexpr int kDosWriteFault = 29;
 
 // Open modes.
 inline constexpr int kDosRead = 0;
@@ -49,7 +50,8 @@ inline constexpr int kDosPrinterHandle = 4;
 inline constexpr int kDosMaxHandles = 20;
 
 // Opens an existing file; mode 0 read, 1 write, 2 read/write (higher bits, the sharing mode,
-// are ignored). "PRN", "PRN:" and "PRN.ext" in any case open the printer.
+// are ignored). "PRN", "PRN:" and "PRN.ext" in any case open the printer; writes to a printer
+// that is off line (MachineConfig::printer_offline) fail with a write fault.
 int dos_open(std::string_view name, int mode);
 // Creates a file, or truncates an existing one, open for read/write.
 int dos_create(std::string_view name);
@@ -128,6 +130,7 @@ class Dos {
   std::filesystem::path drive_;
   std::filesystem::path printer_;
   std::uint64_t drive_free_;
+  bool printer_offline_;
   std::array<Handle, kDosMaxHandles> handles_{};
   u32 budget_;
   u32 used_ = 0;
