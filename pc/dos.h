@@ -15,6 +15,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "pc/types.h"
 
@@ -104,6 +105,15 @@ class Dos {
   void* alloc(u32 bytes);
   void free(void* block);
   u32 free_memory() const;
+
+  // The files open and the memory blocks held now. When a program started after `before` ends,
+  // release_since closes the files and frees the blocks it left, as DOS does at a program's end.
+  struct Holdings {
+    std::array<bool, kDosMaxHandles> open{};
+    std::vector<void*> blocks;
+  };
+  Holdings holdings() const;
+  void release_since(const Holdings& before);
 
   bool break_check() const { return break_check_; }
   void set_break_check(bool on) { break_check_ = on; }
