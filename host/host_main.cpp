@@ -31,9 +31,9 @@ std::string read_text(const std::filesystem::path& path) {
   return text.str();
 }
 
-int run(int argc, char** argv, pc::ProgramMain program) {
-  HostOptions o = read_options([](const char* name) { return std::getenv(name); });
-  std::vector<std::string> args = dos_args(argc, argv);
+}  // namespace
+
+int run_host(const HostOptions& o, const std::vector<std::string>& args, pc::ProgramMain program) {
   if (o.kind == HostKind::Headless) {
     HeadlessConfig hc;
     hc.machine = machine_config(o);
@@ -51,13 +51,12 @@ int run(int argc, char** argv, pc::ProgramMain program) {
   return status;
 }
 
-}  // namespace
-
 }  // namespace host
 
 int host_main(int argc, char** argv, pc::ProgramMain program) {
   try {
-    return host::run(argc, argv, program);
+    host::HostOptions o = host::read_options([](const char* name) { return std::getenv(name); });
+    return host::run_host(o, host::dos_args(argc, argv), program);
   } catch (const std::exception& e) {
     std::cerr << "host: " << e.what() << "\n";
     return host::kHostErrorStatus;
