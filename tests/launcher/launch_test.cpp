@@ -154,10 +154,10 @@ TEST(Launcher, PictureMenuFadesInAndShowsItsItems) {
   EXPECT_EQ(fading.at(160, 190), 0u);
   EXPECT_NE(item1.at(160, 190), 0u);
   // The selected item's frame is white; another item's frame is not.
-  EXPECT_EQ(item1.at(16, 62), 0xFFFFFFu);
-  EXPECT_NE(item1.at(168, 62), 0xFFFFFFu);
-  EXPECT_EQ(item3.at(168, 62), 0xFFFFFFu);
-  EXPECT_NE(item3.at(16, 62), 0xFFFFFFu);
+  EXPECT_EQ(item1.at(7, 66), 0xFFFFFFu);
+  EXPECT_NE(item1.at(163, 66), 0xFFFFFFu);
+  EXPECT_EQ(item3.at(163, 66), 0xFFFFFFu);
+  EXPECT_NE(item3.at(7, 66), 0xFFFFFFu);
   EXPECT_EQ(read_file(s.dir / "rvfileb.bat"), "");
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "launcher/menu.h"
+#include "launcher/pages.h"
 #include "launcher/screen.h"
 #include "pc/api.h"
 #include "pc/console.h"
@@ -77,6 +78,40 @@ TEST(MenuColoursHighlight, SelectedItemsHighlightIsWhiteOnceFadedIn) {
   EXPECT_EQ(component(out, 33), 30);  // item 1's highlight is dimmed like its other colours
   menu_colours(48, 3, out);
   EXPECT_EQ(component(out, 97), 31);  // still fading: white x 16 / 32
+}
+
+// The picture keeps to the colour plan: each item is one solid block of its own 32 colours,
+// with its highlight colour in more than its frame (its glyph and its label); the sky and the
+// title fade in first, the ground below the items last.
+TEST(MenuPicture, FollowsTheColourPlan) {
+  auto at = [](int x, int y) { return int(menupicture[std::size_t(y * 320 + x)]); };
+  int last_right = -1, lowest = 0;
+  for (int j = 1; j <= 4; ++j) {
+    int left = 320, right = -1, top = 200, bottom = -1;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x)
+        if (at(x, y) / 32 == j && at(x, y) < 160) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    ASSERT_LE(left, right) << "item " << j;
+    EXPECT_GT(left, last_right) << "item " << j << " stands right of the one before";
+    last_right = right;
+    lowest = std::max(lowest, bottom);
+    int highlight = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x) {
+        ASSERT_EQ(at(x, y) / 32, j) << "item " << j << " at " << x << "," << y;
+        highlight += at(x, y) == 32 * j + 1;
+      }
+    const int frame = 2 * (right - left + 1) + 2 * (bottom - top + 1);
+    EXPECT_GT(highlight, frame + 200) << "item " << j << ": a glyph and a label in its highlight";
+  }
+  for (int y = lowest + 1; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const int c = at(x, y);
+      ASSERT_TRUE(c < 32 && c != 3 && c != 11) << "the ground at " << x << "," << y << ": colour " << c;
+    }
 }
 
 struct KeyCase {
