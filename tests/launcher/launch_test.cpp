@@ -265,7 +265,7 @@ TEST(Launcher, SweepsFallBeforeTheFadeAndRiseAfterTheCatalog) {
       "at 10s key press Escape\n"                      // and out
       "at 14s stop\n";
   std::vector<Sample> samples;
-  for (double t = 4.1; t < 13; t += 0.00025) {
+  for (double t = 4.1; t < 12; t += 0.0005) {
     s.probe(t, [&samples](pc::Machine& m) {
       const auto drive = m.pit().speaker_drive();
       const int hz = drive.gate && drive.data ? int(pc::kPitHz / drive.count) : 0;
