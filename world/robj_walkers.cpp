@@ -29,6 +29,23 @@ s16 player_side(s16 o) {
 // A toggle between 0 and 1; any other value read from a file counts as 1.
 s16 toggled(s16 v) { return v == 0 ? 1 : 0; }
 
+// The tick of a walker that stands `pause` ticks at every turn (stat counts them down) and
+// steps through `phases` walk phases in cnt.
+s16 pace(s16 o, s16 phases, s16 pause) {
+  objtype& a = objs[o];
+  if (a.stat != 0) {
+    a.stat = s16(a.stat - 1);
+    return 1;
+  }
+  a.cnt = s16(a.cnt + 1);
+  if (a.cnt >= phases) a.cnt = 0;
+  if (!crawl(o, a.xd, 0)) {
+    a.stat = pause;
+    a.xd = s16(-a.xd);
+  }
+  return 1;
+}
+
 }  // namespace
 
 // Big ant: cnt walk phase 0-4, stat the five-tick pause at every turn.
@@ -48,17 +65,7 @@ s16 msg_bigant(s16 o, s16 msg, s16 arg) {
     case MSG_TOUCH:
       return bite(o, arg);
     case MSG_UPDATE:
-      if (a.stat != 0) {
-        a.stat = s16(a.stat - 1);
-        return 1;
-      }
-      a.cnt = s16(a.cnt + 1);
-      if (a.cnt >= 5) a.cnt = 0;
-      if (!crawl(o, a.xd, 0)) {
-        a.stat = 5;
-        a.xd = s16(-a.xd);
-      }
-      return 1;
+      return pace(o, 5, 5);
     default:
       return 0;
   }
@@ -81,17 +88,7 @@ s16 msg_ant(s16 o, s16 msg, s16 arg) {
     case MSG_TOUCH:
       return bite(o, arg);
     case MSG_UPDATE:
-      if (a.stat != 0) {
-        a.stat = s16(a.stat - 1);
-        return 1;
-      }
-      a.cnt = s16(a.cnt + 1);
-      if (a.cnt >= 4) a.cnt = 0;
-      if (!crawl(o, a.xd, 0)) {
-        a.stat = 2;
-        a.xd = s16(-a.xd);
-      }
-      return 1;
+      return pace(o, 4, 2);
     default:
       return 0;
   }

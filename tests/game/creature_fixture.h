@@ -106,6 +106,13 @@ class Creatures : public ::testing::Test {
     if (d.size() != 1 || (d[0].code >> 8) != kindtable[objs[o].kind]) return -1;
     return d[0].code & 0xFF;
   }
+  // A new object of the kind at (x, y) with the speeds given.
+  static s16 place(s8 kind, s16 x, s16 y, s16 xd = 0, s16 yd = 0) {
+    const s16 o = addobj(kind, x, y);
+    objs[o].xd = xd;
+    objs[o].yd = yd;
+    return o;
+  }
   static s16 update(s16 o) { return sendmsg(o, MSG_UPDATE, 0); }
   // Updates object o once; the row it leaves, with the frame it draws then.
   static Tick tick(s16 o) {

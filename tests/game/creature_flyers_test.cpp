@@ -13,13 +13,6 @@ namespace {
 
 using Flyers = Creatures;
 
-s16 place(s8 kind, s16 x, s16 y, s16 xd = 0, s16 yd = 0) {
-  const s16 o = addobj(kind, x, y);
-  objs[o].xd = xd;
-  objs[o].yd = yd;
-  return o;
-}
-
 TEST_F(Flyers, FlyWobblesAsItFlies) {
   const s16 f = place(FLY, 100, 100, 3);
   const std::vector<Tick> want = {

@@ -24,11 +24,7 @@ class Walkers : public Creatures {
     paint(8, 8, 8, 9, WALL);
   }
   // A walker of the kind standing on the floor at x, walking with speed xd.
-  static s16 walker(s8 kind, s16 x, s16 xd) {
-    const s16 o = addobj(kind, x, s16(FLOOR_Y - kindyl[kind]));
-    objs[o].xd = xd;
-    return o;
-  }
+  static s16 walker(s8 kind, s16 x, s16 xd) { return place(kind, x, s16(FLOOR_Y - kindyl[kind]), xd); }
 };
 
 TEST_F(Walkers, BigAntPausesFiveTicksAtAWallShowingItsTurn) {

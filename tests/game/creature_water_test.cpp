@@ -13,12 +13,6 @@ namespace {
 class Water : public Creatures {
  protected:
   Water() { paint(8, 8, 15, 13, WATER); }
-  static s16 place(s8 kind, s16 x, s16 y, s16 xd = 0, s16 yd = 0) {
-    const s16 o = addobj(kind, x, y);
-    objs[o].xd = xd;
-    objs[o].yd = yd;
-    return o;
-  }
 };
 
 // From state 1 the R(3) draws are 1, 1, 2, 1, 1, 1, 0, 1: steps of 0, 0, +2, 0, 0, 0, -2, 0.
