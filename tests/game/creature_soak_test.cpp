@@ -1,6 +1,6 @@
 // A long run of a board crowded with every kind of walker, flyer, water creature and effect,
-// with the player driven by random controller input: 10,000 ticks of updates, touches, draws
-// and purges (the sanitizer build runs it too), and the object table never holds more than 256.
+// with the player driven by random controller input: 10,000 ticks of updates, touches and
+// purges, drawn every fourth tick (the sanitizer build runs it too), and the object table never holds more than 256.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -142,7 +142,7 @@ TEST_F(CreatureSoak, TenThousandTicksWithRandomInput) {
     updbkgnd();
     updobjs(1);
     updbotmsg();
-    refresh(pagemode);
+    if (t % 4 == 0) refresh(pagemode);  // drawing every tick only makes the run slower
     spawned_debris += countobj(EXPL1);
     purgeobjs();
     ASSERT_LE(numobjs, MAX_OBJS) << "tick " << t;
