@@ -1,6 +1,7 @@
 // A long run of a board crowded with every kind of walker, flyer, water creature and effect,
 // with the player driven by random controller input: 10,000 ticks of updates, touches and
-// purges, drawn every fourth tick (the sanitizer build runs it too), and the object table never holds more than 256.
+// purges, drawn every fourth tick (the sanitizer build runs it too); the object table fills
+// and never holds more than 256.
 #include <gtest/gtest.h>
 
 #include <algorithm>
