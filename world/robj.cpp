@@ -33,7 +33,6 @@ s16 explode2(s16) { return 0; }
 
 // PLACEHOLDER handlers: draw only.
 s16 msg_apple(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_knife(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_bigant(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_fly(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_macrotrig(s16 o, s16 msg, s16) { return draw_only(o, msg); }
@@ -52,7 +51,6 @@ s16 msg_fireball(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_cloud(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_text6(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_text8(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_tiny(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_door(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_falldoor(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_bridger(s16 o, s16 msg, s16) { return draw_only(o, msg); }
@@ -79,20 +77,13 @@ s16 msg_beeswarm(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_crab(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_croc(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_kova(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_spinblad(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_skull(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_button(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_pac(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_rysafish(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_rysaspider(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_rysabird(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_rysafrog(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_bubble(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_jellyfish(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_badfish(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_elev(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_firebullet(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_fishbullet(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_eyes(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_vineclimb(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_flag(s16 o, s16 msg, s16) { return draw_only(o, msg); }
