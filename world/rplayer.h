@@ -81,6 +81,9 @@ s16 playerframe();
 // where she stands).
 void calc_scroll(s16 look);
 void playerxfm(s16 item);
+// The frame the draw message of object 0's form (fish, frog, bird, map walker) shows now; -1
+// for any other kind.
+s16 formframe();
 
 // Her weapons (rplayer_weapons): 1 until the knife's first-time hint has been shown.
 extern s16 first_knife;

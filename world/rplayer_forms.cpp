@@ -44,9 +44,6 @@ s16 form_of(s16 item) {
   }
 }
 
-void draw_frame(s16 kind, s16 frame, s16 x, s16 y) {
-  if (gamevp != nullptr) drawshape(gamevp, s16(kindtable[kind] * 256 + frame), x, y);
-}
 
 // Frog and bird: a run starts with 4-pixel steps and goes on with 8 once on the 8-pixel grid.
 s16 run_step(const objtype& p, s16 old_xd) {
@@ -188,11 +185,6 @@ s16 tiny_update() {
   return 1;
 }
 
-s16 tiny_frame(const objtype& p) {
-  if (p.xd != 0) return s16((p.statcount & 3) + (p.xd < 0 ? 8 : 0));
-  return s16((p.yd < 0 ? 6 : 4) + (p.statcount & 1));
-}
-
 }  // namespace
 
 void calc_scroll(s16 look) {
@@ -257,46 +249,42 @@ void playerxfm(s16 item) {
   putbotmsg(inv_getmsg[item], XFM_TEXT_COLOUR);
 }
 
-s16 msg_rysafish(s16 o, s16 msg, s16) {
-  if (o != 0) return 0;
-  if (msg == MSG_UPDATE) return fish_update();
-  if (msg == MSG_DRAW) {
+s16 formframe() {
+  const objtype& p = objs[0];
+  switch (p.kind) {
+    case RYSAFISH: return s16(kFishFrame[size_t(p.cnt & 3)] + (p.substat > 0 ? 3 : 0));
+    case RYSAFROG: return p.extra > 0 ? 0 : 3;
+    case RYSABIRD: {
+      const s16 phase = p.cnt >= 0 && p.cnt < 6 ? p.cnt : 0;
+      return s16(kBirdFrame[size_t(phase)] + (p.substat < 0 ? 4 : 0));
+    }
+    case TINY:
+      if (p.xd != 0) return s16((p.statcount & 3) + (p.xd < 0 ? 8 : 0));
+      return s16((p.yd < 0 ? 6 : 4) + (p.statcount & 1));
+    default: return -1;
+  }
+}
+
+namespace {
+
+// The handler of every form: update and draw of object 0 in that form.
+s16 form_msg(s16 kind, s16 (*update)(), s16 o, s16 msg) {
+  if (o != 0 || objs[0].kind != kind) return 0;
+  if (msg == MSG_UPDATE) return update();
+  if (msg == MSG_DRAW && gamevp != nullptr) {
     const objtype& p = objs[0];
-    draw_frame(RYSAFISH, s16(kFishFrame[size_t(p.cnt & 3)] + (p.substat > 0 ? 3 : 0)), p.x, p.y);
+    const s16 y = kind == TINY ? s16(p.y + 2) : p.y;  // the walker stands 2 pixels low
+    drawshape(gamevp, s16(kindtable[kind] * 256 + formframe()), p.x, y);
   }
   return 0;
 }
 
-s16 msg_rysafrog(s16 o, s16 msg, s16) {
-  if (o != 0) return 0;
-  if (msg == MSG_UPDATE) return frog_update();
-  if (msg == MSG_DRAW) {
-    const objtype& p = objs[0];
-    draw_frame(RYSAFROG, p.extra > 0 ? 0 : 3, p.x, p.y);
-  }
-  return 0;
-}
+}  // namespace
 
-s16 msg_rysabird(s16 o, s16 msg, s16) {
-  if (o != 0) return 0;
-  if (msg == MSG_UPDATE) return bird_update();
-  if (msg == MSG_DRAW) {
-    const objtype& p = objs[0];
-    const s16 phase = p.cnt >= 0 && p.cnt < 6 ? p.cnt : 0;
-    draw_frame(RYSABIRD, s16(kBirdFrame[size_t(phase)] + (p.substat < 0 ? 4 : 0)), p.x, p.y);
-  }
-  return 0;
-}
-
-s16 msg_tiny(s16 o, s16 msg, s16) {
-  if (o != 0) return 0;
-  if (msg == MSG_UPDATE) return tiny_update();
-  if (msg == MSG_DRAW) {
-    const objtype& p = objs[0];
-    draw_frame(TINY, tiny_frame(p), p.x, s16(p.y + 2));
-  }
-  return 0;
-}
+s16 msg_rysafish(s16 o, s16 msg, s16) { return form_msg(RYSAFISH, fish_update, o, msg); }
+s16 msg_rysafrog(s16 o, s16 msg, s16) { return form_msg(RYSAFROG, frog_update, o, msg); }
+s16 msg_rysabird(s16 o, s16 msg, s16) { return form_msg(RYSABIRD, bird_update, o, msg); }
+s16 msg_tiny(s16 o, s16 msg, s16) { return form_msg(TINY, tiny_update, o, msg); }
 
 // Kind 55: no token leads to it; on a board it is inert and invisible.
 s16 msg_rysaspider(s16, s16, s16) { return 0; }
