@@ -44,7 +44,6 @@ s16 form_of(s16 item) {
   }
 }
 
-
 // Frog and bird: a run starts with 4-pixel steps and goes on with 8 once on the 8-pixel grid.
 s16 run_step(const objtype& p, s16 old_xd) {
   return s16(((p.x & 7) == 0 && old_xd != 0 ? 8 : 4) * dx1);

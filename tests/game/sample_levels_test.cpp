@@ -58,6 +58,14 @@ bool overlaps(s16 o, s16 x, s16 y, s16 w, s16 h) {
   return a.x + a.xl > x && x + w > a.x && a.y + a.yl > y && y + h > a.y;
 }
 // Object 0 touches the board's exit, the checkpoint whose text is "!".
+// The walker reached the checkpoint of level n: it touches it, or the checkpoint took it in.
+std::function<bool()> at_checkpoint(s16 n) {
+  return [n] {
+    if (pl.level == n) return true;
+    const s16 c = findcheckpt(n);
+    return c != 0 && overlaps(0, objs[c].x, objs[c].y, objs[c].xl, objs[c].yl);
+  };
+}
 bool at_exit() {
   for (s16 o = 1; o < numobjs; ++o) {
     const objtype& c = objs[o];
@@ -170,11 +178,35 @@ TEST_P(SampleLevels, RysaGetsFromTheStartToTheWayOut) {
   EXPECT_GT(pl.health, 0);
 }
 
-constexpr Input Right{1, 0}, RightDown{1, 1}, RightUp{1, -1}, JumpRight{1, 0, 0};
+constexpr Input Right{1, 0}, Left{-1, 0}, Up{0, -1}, Down{0, 1}, RightDown{1, 1}, RightUp{1, -1},
+    JumpRight{1, 0, 0};
 // Flying right no higher than about y 64, or straight up.
 constexpr Input FlyRight{1, 0, 72}, FlyUp{0, 0, 64};
 
 const Journey kJourneys[] = {
+    // The maps: along the paths to the ways into the levels.
+    {"map.ry1",
+     1,
+     127,
+     {
+         {"to_the_first_crossing", Right, 200, [] { return objs[0].x == 252; }},
+         {"down_to_the_next", Down, 100, [] { return objs[0].y >= 256; }},
+         {"along_the_south_path", Right, 200, [] { return objs[0].x == 412; }},
+         {"down_into_level_4", Down, 100, at_checkpoint(4)},
+     }},
+    {"map.ry1",
+     1,
+     127,
+     {
+         {"up_into_level_5", Up, 100, at_checkpoint(5)},
+     }},
+    {"map.ry3",
+     3,
+     0,
+     {
+         {"to_the_second_crossing", Right, 300, [] { return objs[0].x == 364; }},
+         {"up_into_level_3", Up, 200, at_checkpoint(3)},
+     }},
     {"4.ry1",
      1,
      4,
@@ -240,6 +272,7 @@ const Journey kJourneys[] = {
 INSTANTIATE_TEST_SUITE_P(Boards, SampleLevels, ::testing::ValuesIn(kJourneys),
                          [](const auto& journey) {
                            std::string name = journey.param.board;
+                           name += "_" + std::to_string(journey.index);
                            for (char& c : name)
                              if (c == '.') c = '_';
                            return name;
