@@ -290,9 +290,11 @@ void noisemaker() {
     sb_update();
     checkctrl0(kMenuMode);
     key = upper(key);
-    if (const s16 i = key_position(kNoiseKeys, key); i != 0) snd_play(1, i);
+    if (const s16 i = noise_sound(key); i != 0) snd_play(1, i);
   } while (key != kKeyEnter && key != kKeyEscape);
 }
+
+s16 noise_sound(s16 k) { return key_position(kNoiseKeys, upper(k)); }
 
 void demo_enter() {
   loadboard(demoboard[demonum]);

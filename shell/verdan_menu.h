@@ -35,6 +35,8 @@ void rmenu();
 void pageview(s16 n);
 // Plays a sound effect per key until Enter or Escape.
 void noisemaker();
+// The sound effect a key plays in the noise maker (letters in either case), 0 for none.
+s16 noise_sound(s16 key);
 // Runs the volume's demos until one is stopped by a key.
 void dodemo();
 // Puts up demo entry demonum: its board, its level, the player at her checkpoint, faded in.
