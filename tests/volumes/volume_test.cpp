@@ -53,6 +53,19 @@ fs::path fresh_drive(const std::string& name) {
   return dir;
 }
 
+// Pixels of the shown page in the bright colours 10 to 15 that texts are printed in (VGA).
+int bright_pixels() {
+  const pc::Video& v = pc::machine().video();
+  int n = 0;
+  for (int y = 16; y < 184; ++y) {
+    for (int x = 16; x < 304; ++x) {
+      const u8 c = v.plane_byte(x & 3, u16(pageshow * 0x4000 + y * 80 + x / 4));
+      n += c >= 10 && c <= 15;
+    }
+  }
+  return n;
+}
+
 bool has_ebbs() { return std::strchr(menu2, 'E') != nullptr; }
 
 // --- the whole program ---
@@ -104,7 +117,10 @@ TEST(WholeProgram, MenuDemosPagesGameSaveRestoreAndQuit) {
     if (k == "E" && !has_ebbs()) continue;
     add(1, "key press " + k);
     for (int p = 0; p < pages; ++p) {
-      add(2.5, "", "03_page_" + k + std::to_string(p + 1) + ".png", [] { EXPECT_EQ(scrnxs, 20); });
+      add(2.5, "", "03_page_" + k + std::to_string(p + 1) + ".png", [] {
+        EXPECT_EQ(scrnxs, 20);
+        EXPECT_GT(bright_pixels(), 2000) << "a page without its text";
+      });
       add(0.5, "key press Space");
     }
     add(2.5, "", "", [] { EXPECT_EQ(scrnxs, 15) << "the page chain did not end"; });
