@@ -24,6 +24,7 @@
 #include "shell/rvol.h"
 #include "shell/verdan.h"
 #include "shell/verdan_board.h"
+#include "shell/verdan_cfg.h"
 #include "shell/verdan_menu.h"
 #include "shell/verdan_play.h"
 #include "tests/game/test_dirs.h"
@@ -254,6 +255,37 @@ TEST_F(Menu, IdleMenuGivesDemoAfter300TicksAndAMoveRestartsTheWait) {
 TEST_F(Menu, WithoutIdleTheMenuWaits) {
   type_at(25000, Key::Enter);  // over 400 ticks
   EXPECT_EQ(run_menu(0), 'A');
+}
+
+// --- rmenu ---
+
+TEST_F(Menu, MainMenuHiddenKeysAndAnAbandonedRestore) {
+  for (s32& score : hiscore) score = 10000000;  // no score here makes the table
+  std::string at_menu, after_restore, in_test_play, after_test_play;
+  s16 playing = -1;
+  auto level = [] { return std::string(curlevel); };
+  ctrl_at(500, Key::D);  // the editor (a stand-in that returns at once)
+  at_ms(1500, [&] { at_menu = level(); });
+  type_at(2000, Key::R);
+  type_at(2600, Key::Escape);  // out of the slot chooser: nothing restored
+  at_ms(3500, [&] { after_restore = level(); });
+  ctrl_at(4000, Key::T);  // test play of the board that is loaded
+  at_ms(6000, [&] {
+    in_test_play = level();
+    playing = gameover == 0 && gamecount > 10;
+  });
+  type_at(7000, Key::Escape);
+  type_at(7300, Key::Y);
+  at_ms(9000, [&] { after_test_play = level(); });
+  type_at(10000, Key::Q);
+  rescue_at(20000, Key::Escape);
+  rmenu();
+  EXPECT_FALSE(rescued);
+  EXPECT_EQ(at_menu, introboard);
+  EXPECT_EQ(after_restore, introboard);
+  EXPECT_EQ(playing, 1);
+  EXPECT_EQ(in_test_play, "") << "the test play empties the board's name";
+  EXPECT_EQ(after_test_play, "") << "the board played stays loaded";
 }
 
 // --- askquit ---
