@@ -28,6 +28,7 @@
 #include "shell/verdan_menu.h"
 #include "shell/verdan_play.h"
 #include "tests/game/test_dirs.h"
+#include "tests/game/vga_world.h"
 #include "world/refresh.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
@@ -56,27 +57,14 @@ struct Menu : ::testing::Test {
   }
 
   void SetUp() override {
-    x_ourmode = kModeVga;
-    gr_init();
-    shm_init(xshafile);
-    for (int t : {1, 2, 3, 4, 5, 6, 7, 8, 14}) shm_want[t] = 1;
-    shm_do();
-    layout_windows();
-    gc_init();
-    initinfo();
-    initobjinfo();
-    initboard();
-    initobjs();
+    start_vga_world();
     stopmac();
     setpagemode(0);
   }
 
   void TearDown() override {
     stopmac();
-    gc_exit();
-    zapobjs();
-    shm_exit();
-    gamevp = cmdvp = statvp = nullptr;
+    end_vga_world();
   }
 
   ~Menu() override {
@@ -92,6 +80,14 @@ struct Menu : ::testing::Test {
     at_ms(ms + held_ms, [this, k] { machine->keyboard().host_key(k, false); });
   }
   void type_at(std::uint64_t ms, Key k) { hold_at(ms, k); }
+  // Keys typed 150 ms apart (about three clock ticks) from ms on; the time after the last.
+  std::uint64_t type_keys_at(std::uint64_t ms, const std::vector<Key>& keys) {
+    for (Key k : keys) {
+      type_at(ms, k);
+      ms += 150;
+    }
+    return ms;
+  }
   // Ctrl and a letter: the control codes 1 to 26.
   void ctrl_at(std::uint64_t ms, Key k) {
     at_ms(ms, [this] { machine->keyboard().host_key(Key::LeftCtrl, true); });
@@ -165,12 +161,7 @@ TEST_F(Menu, CursorMovesAndStopsAtTheEndsAndKeysChoose) {
   };
   for (const KeysCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::uint64_t t = 200;
-    for (Key k : c.keys) {
-      type_at(t, k);
-      t += 150;
-    }
-    rescue_at(t + 2000, Key::A);
+    rescue_at(type_keys_at(200, c.keys) + 2000, Key::A);
     EXPECT_EQ(run_menu(), c.result);
     EXPECT_EQ(key, c.result) << "the result is also left in key";
     EXPECT_FALSE(rescued);
@@ -301,12 +292,7 @@ TEST_F(Menu, QuitQuestionAnswers) {
   };
   for (const KeysCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::uint64_t t = 200;
-    for (Key k : c.keys) {
-      type_at(t, k);
-      t += 150;
-    }
-    rescue_at(t + 1500, Key::N);
+    rescue_at(type_keys_at(200, c.keys) + 1500, Key::N);
     EXPECT_EQ(askquit(), c.result);
     EXPECT_FALSE(rescued);
     end_case();

@@ -35,6 +35,7 @@
 #include "shell/verdan_menu.h"
 #include "shell/verdan_play.h"
 #include "tests/game/test_dirs.h"
+#include "tests/game/vga_world.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
 #include "world/rplayer.h"
@@ -270,21 +271,9 @@ class DemoWatcher : public host::HeadlessHost {
 };
 
 int run_demos(int, char**) {
-  x_ourmode = kModeVga;
-  gr_init();
-  shm_init(xshafile);
-  for (int t : {1, 2, 3, 4, 5, 6, 7, 8, 14}) shm_want[t] = 1;
-  shm_do();
-  layout_windows();
-  gc_init();
-  initinfo();
-  initobjinfo();
-  initboard();
-  initobjs();
+  start_vga_world();
   dodemo();
-  gc_exit();
-  shm_exit();
-  gr_exit();
+  end_vga_world();
   return 0;
 }
 
