@@ -176,6 +176,8 @@ void enter_editor() {
 
 s16 domenu(const char* text, const char* keys, s16 first, s16 count, s16 idle, s16 indent, s16 x,
            s16 width) {
+  // The menu text is read where it stands rather than made the current text message:
+  // textmsg only ever names a text of the library, which dotextmsg frees.
   const s16 len = s16(std::strlen(text));
   const s16 lines = text_numlines(text, len);
   wintype w{};
@@ -319,7 +321,7 @@ void dodemo() {
       fout();
       setpagemode(1);
     }
-    // The list starts over at its first level 0 (or after its last entry).
+    // The list starts over at its first level 0, and also after its last entry.
     if (demonum >= kDemoEntries || demolvl[demonum] == 0) demonum = 0;
     demo_enter();
     playmac(demoname[demonum]);
