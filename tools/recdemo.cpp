@@ -19,7 +19,6 @@
 #include "game/gamectrl.h"
 #include "game/gr.h"
 #include "game/macro.h"
-#include "game/shm.h"
 #include "game/sound.h"
 #include "host/headless.h"
 #include "pc/machine.h"
@@ -29,7 +28,7 @@
 #include "shell/verdan_menu.h"
 #include "shell/verdan_panels.h"
 #include "shell/verdan_play.h"
-#include "world/rinfo.h"
+#include "tools/vga_world.h"
 #include "world/rman.h"
 
 namespace {
@@ -41,17 +40,7 @@ constexpr u16 kStartTick = 18;  // the clock when the demo starts
 int record(int argc, char** argv) {
   if (argc < 2) return 2;
   demonum = s16(std::atoi(argv[1]));
-  x_ourmode = kModeVga;
-  gr_init();
-  shm_init(xshafile);
-  for (int t : {1, 2, 3, 4, 5, 6, 7, 8, 14}) shm_want[t] = 1;
-  shm_do();
-  layout_windows();
-  gc_init();
-  initinfo();
-  initobjinfo();
-  initboard();
-  initobjs();
+  start_vga_world();
   for (s32& s : hiscore) s = std::numeric_limits<s32>::max();  // no high-score entry at the end
 
   setpagemode(1);
@@ -67,9 +56,7 @@ int record(int argc, char** argv) {
   play(0);
   const bool recorded = macrecord != 0;
   macrecend();
-  gc_exit();
-  shm_exit();
-  gr_exit();
+  end_vga_world();
   return recorded ? 0 : 3;
 }
 

@@ -18,7 +18,7 @@
 #include "pc/video.h"
 #include "shell/rvol.h"
 #include "tests/game/test_dirs.h"
-#include "tests/game/vga_world.h"
+#include "tools/vga_world.h"
 
 namespace rysa::test {
 

@@ -35,7 +35,7 @@
 #include "shell/verdan_menu.h"
 #include "shell/verdan_play.h"
 #include "tests/game/test_dirs.h"
-#include "tests/game/vga_world.h"
+#include "tools/vga_world.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
 #include "world/rplayer.h"

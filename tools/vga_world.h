@@ -1,4 +1,5 @@
-// The game as start-up leaves it before the menu, in VGA, without the set-up dialog or sound:
+// The game as start-up leaves it before the menu, in VGA, without the set-up dialog or sound
+// (for the demo recorder and the tests):
 // the resident shape tables, the game window's layout, the keyboard handler, the tile and
 // kind tables, an empty board and object table. Undone by end_vga_world.
 #pragma once
@@ -10,7 +11,7 @@
 #include "world/rinfo.h"
 #include "world/rman.h"
 
-namespace rysa::test {
+namespace rysa {
 
 inline void start_vga_world() {
   x_ourmode = kModeVga;
@@ -31,7 +32,7 @@ inline void end_vga_world() {
   zapobjs();
   shm_exit();
   gr_exit();
-  gamevp = cmdvp = statvp = nullptr;  // other tests refresh without panels
+  gamevp = cmdvp = statvp = nullptr;  // no game window laid out any more
 }
 
-}  // namespace rysa::test
+}  // namespace rysa
