@@ -35,7 +35,7 @@ constexpr s16 kWinBackground = 0x4709;  // the 8 by 8 background piece of a wind
 constexpr s16 kCursorGlyphs = 0x201;     // font-2 characters 1 to 6: the turning cursor
 constexpr s16 kCursorPhases = 12;
 constexpr s16 kPageKeyTicks = 18;  // a page ignores keys this long
-constexpr s16 kSoundFadeIn = 22;
+constexpr s16 kSoundQuestion = 22;  // the sound of the quit question (the fade-in's)
 
 // Keys of the noise maker: character i (from 1) plays sound effect i.
 constexpr char kNoiseKeys[] = "1234567890-=QWERTYUIOP[]ASDFGHJKL;'ZXCVBNM,./\x01\x02\x03\x04\x05\x06";
@@ -226,7 +226,7 @@ s16 domenu(const char* text, const char* keys, s16 first, s16 count, s16 idle, s
 }
 
 s16 askquit() {
-  snd_play(1, kSoundFadeIn);
+  snd_play(1, kSoundQuestion);
   return domenu("7REALLY QUIT?\r4YES\r2NO\r", "YN", 1, 2, 0, 20, 13, 6) == 'Y' ? 1 : 0;
 }
 
