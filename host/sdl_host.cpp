@@ -250,7 +250,7 @@ void SdlHost::State::stop(pc::Machine& m) {
   redraw = true;
   draw(m);
   save_shot();
-  throw pc::ProgramExit{kHostStopStatus};
+  throw pc::ProgramExit{kHostStopStatus, true};
 }
 
 bool SdlHost::State::handle(pc::Machine& m, const SDL_Event& ev) {
