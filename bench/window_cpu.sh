@@ -5,17 +5,18 @@
 # xdotool. Prints the share of one core each scene took, and the peak memory.
 #   bench/window_cpu.sh [BUILD_DIR] [PROGRAM] [SECONDS]   (default: build rysa1 20)
 set -euo pipefail
+self=$(realpath "$0")
 cd "$(dirname "$0")/.."
 build=${1:-build}
 program=${2:-rysa1}
 seconds=${3:-20}
-for tool in xvfb-run xdotool; do
+for tool in Xvfb xauth xdotool; do
   command -v "$tool" >/dev/null || { echo "needs $tool (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 [ -x "$build/shell/$program" ] || { echo "missing $build/shell/$program: build first" >&2; exit 1; }
 
 if [ -z "${WINDOW_CPU_INNER:-}" ]; then
-  exec env WINDOW_CPU_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  WINDOW_CPU_INNER=1 exec scripts/with_xvfb.sh -s "-screen 0 1280x1024x24" "$self" "$@"
 fi
 
 work=$(mktemp -d)

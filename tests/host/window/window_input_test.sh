@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The SDL window's own input path, with keys sent into the window by xdotool under a virtual
-# X display (run it through xvfb-run):
+# X display (run it through scripts/with_xvfb.sh):
 #  1. volume 1's set-up dialog is answered and a game started from the menu: the window ends
 #     showing the map board;
 #  2. keys reach the keyboard controller as their scan codes, and a key held while the window
