@@ -1,6 +1,7 @@
 #include "host/sdl_display.h"
 
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,6 +28,14 @@ bool draws_in_software(SDL_Renderer* renderer) {
   for (std::string_view soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
     if (name.find(soft) != std::string_view::npos) return true;
   return false;
+}
+
+// OpenGL needs a graphics device (a DRM node, or the one of the proprietary driver); without
+// one it could only draw on the processor, and trying it would load its libraries for nothing
+// (tens of megabytes kept in memory).
+bool has_graphics_device() {
+  std::error_code error;
+  return std::filesystem::exists("/dev/dri", error) || std::filesystem::exists("/dev/nvidia0", error);
 }
 
 // Through an SDL renderer: the picture is a streaming texture the renderer scales.
@@ -209,10 +218,9 @@ class SurfaceDisplay : public SdlDisplay {
 }  // namespace
 
 std::unique_ptr<SdlDisplay> SdlDisplay::open(SDL_Window* window) {
-  if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0)) {
-    if (!draws_in_software(renderer)) return std::make_unique<RendererDisplay>(renderer);
-    SDL_DestroyRenderer(renderer);
-  }
+  SDL_Renderer* renderer = has_graphics_device() ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+  if (renderer && !draws_in_software(renderer)) return std::make_unique<RendererDisplay>(renderer);
+  if (renderer) SDL_DestroyRenderer(renderer);
   // The window's surface must not be drawn through a renderer of its own either.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!SDL_GetWindowSurface(window)) throw std::runtime_error(SDL_GetError());
