@@ -1,7 +1,9 @@
 // Headless speed of volume 1 (the build this program is linked with), as a ratio to real
 // time: 60 s of virtual time at the set-up dialog of a first start, at its summary on the next
-// start (the joystick the headless PC has is read at every poll there), in the main menu, and
-// playing the map board with scripted walking. Each run is a fork of this process on a fresh
+// start (the joystick the headless PC has is read at every poll there), in the main menu (Up
+// on its first item every 8 s keeps its demos from starting), in the demos it starts after a
+// while without a key (levels played with the view scrolling), and playing the map board with
+// scripted walking. Each run is a fork of this process on a fresh
 // copy of the sample drive, so the figures leave out the loading of shared libraries; the
 // best of three runs is shown, with its CPU time and peak memory (which counts only the
 // pages of the shared libraries the run touched).
@@ -41,6 +43,13 @@ std::string walking(int from, int to) {
     s += "at " + std::to_string(t + 2) + "s key down Left\n";
     s += "at " + std::to_string(t + 3) + ".5s key up Left\n";
   }
+  return s;
+}
+
+// Up every 8 s: on the menu's first item it moves nothing but counts as a key.
+std::string staying(int from, int to) {
+  std::string s;
+  for (int t = from; t < to; t += 8) s += "at " + std::to_string(t) + "s key press Up\n";
   return s;
 }
 
@@ -87,7 +96,8 @@ int main() {
   const Scene scenes[] = {
       {"dialog", "", "at 60s stop\n", 60},
       {"summary", answers + "at 3s stop\n", "at 60s stop\n", 60},
-      {"menu", "", answers + "at 61s stop\n", 61},
+      {"menu", "", answers + staying(8, 61) + "at 61s stop\n", 61},
+      {"demo", "", answers + "at 61s stop\n", 61},
       {"play", "", answers + "at 3s key press P\n" + walking(4, 63) + "at 63s stop\n", 63},
   };
   const fs::path work = fs::temp_directory_path() / ("headless_speed." + std::to_string(getpid()));

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # CPU share of volume 1 in the SDL window under a virtual X display (Xvfb, SDL's default
-# renderer, no audio device): 20 s waiting at the set-up dialog, 20 s in the main menu, and
-# 20 s playing the map board in VGA, walking right and left. Keys go into the window with
-# xdotool. Prints the share of one core each scene took, and the peak memory.
+# renderer, no audio device): 20 s waiting at the set-up dialog; 20 s in the main menu (Up on
+# its first item every 8 s keeps its demos from starting); 20 s of the demos the menu starts
+# after a while without a key (levels played with the view scrolling); and 20 s playing the
+# map board in VGA, walking right and left. Keys go into the window with xdotool. Prints the
+# share of one core each scene took, and the peak memory.
 #   bench/window_cpu.sh [BUILD_DIR] [PROGRAM] [SECONDS]   (default: build rysa1 20)
 set -euo pipefail
 self=$(realpath "$0")
@@ -66,6 +68,25 @@ measure() {
     'BEGIN { printf "%-8s %-8s %7.2f %% of a core %8.1f MB peak\n", prog, s, 100 * d / hz / t, p / 1024 }'
 }
 
+# Up on the menu's first item moves nothing, but counts as a key for the menu's idle time.
+stay_in_menu() {
+  while kill -0 "$pid" 2>/dev/null; do
+    sleep 8
+    xdotool key Up
+  done
+}
+
+# Runs a background job that feeds keys while the process is measured.
+measure_with() {
+  local scene=$1 job
+  shift
+  "$@" &
+  job=$!
+  measure "$scene"
+  kill "$job" 2>/dev/null || true
+  wait "$job" 2>/dev/null || true
+}
+
 walk() {
   while kill -0 "$pid" 2>/dev/null; do
     xdotool keydown Right; sleep 1.5; xdotool keyup Right
@@ -81,7 +102,13 @@ stop
 start
 keys n n k v
 sleep 4
-measure menu
+measure_with menu stay_in_menu
+stop
+
+start
+keys n n k v
+sleep 18  # the demos start after 300 ticks (16.5 s) without a key
+measure demo
 stop
 
 start
@@ -89,10 +116,6 @@ keys n n k v
 sleep 4
 keys p
 sleep 3
-walk &
-walker=$!
-measure play
-kill "$walker" 2>/dev/null || true
-wait "$walker" 2>/dev/null || true
+measure_with play walk
 xdotool keyup Right keyup Left 2>/dev/null || true
 stop
