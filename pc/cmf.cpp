@@ -82,6 +82,12 @@ class CmfSong::Chip : public Copl {
     for (int ch = 0; ch < 9; ++ch) write(0xB0 + ch, regs_[0xB0 + std::size_t(ch)] & ~kKeyOn);
     write(kRhythm, regs_[kRhythm] & 0xC0);
   }
+  // Every note stops and dies away at once (the fastest release on every operator).
+  void mute() {
+    for (int op : {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21})
+      write(0x80 + op, regs_[0x80 + std::size_t(op)] | 0x0F);
+    init();
+  }
 
  private:
   Machine& m_;
@@ -278,6 +284,6 @@ void CmfSong::rewind() {
   wait_ = delay_now();
 }
 
-void CmfSong::silence() { chip_->init(); }
+void CmfSong::silence() { chip_->mute(); }
 
 }  // namespace pc

@@ -63,7 +63,8 @@ class CmfSong {
   bool tick();
   // Back to the beginning of the song.
   void rewind();
-  // Every note off and the rhythm section quiet; the song stays loaded.
+  // Every note off, dying away at once, and the rhythm section quiet; the song stays loaded
+  // (starting it again sets its instruments anew).
   void silence();
   // Ticks until the next event.
   u32 wait() const { return wait_; }

@@ -61,7 +61,9 @@ void fm_write(u8 reg, u8 value) {
   outportb(Opl::kDataPort, value);
 }
 
+// Every note off and dying away at once.
 void fm_silence() {
+  for (u8 op : {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21}) fm_write(u8(0x80 + op), 0x0F);
   for (u8 ch = 0; ch < 9; ++ch) fm_write(u8(0xB0 + ch), 0);
   fm_write(0xBD, 0);
 }

@@ -81,16 +81,19 @@ void soundadd(s16 priority, std::span<const u8> sequence) {
 
   s16 instrument = kNoInstrument;
   std::size_t p = 0;
-  // A sequence ends at a 0 where a pair would start, and also at the end of its bytes.
+  // A sequence ends at a 0 where a pair would start, and also where its bytes end.
   auto at = [&](std::size_t i) -> u8 { return i < sequence.size() ? sequence[i] : 0; };
   do {
     if (at(p) == sounds::kInstrumentSwitch) {
+      if (p + 2 > sequence.size()) break;
       instrument = s8(at(p + 1));
       // An instrument beyond the table (or no table) plays plain notes.
       if (instrument < 0 || instrument >= sounds::kInstruments || SOUNDS == nullptr)
         instrument = kNoInstrument;
       p += 2;
     }
+    // A pair cut short by the end of the bytes ends the sequence.
+    if (p + 2 > sequence.size()) break;
     const s16 note = s8(at(p));
     // A negative duration counts as 0.
     const s16 d = std::max<s16>(s8(at(p + 1)), 0);
