@@ -37,26 +37,15 @@
 #include <string>
 #include <vector>
 
+#include "tools/source_text.h"
+
 namespace {
 
+using source_text::comment_start;
+using source_text::fail;
+using source_text::number;
+
 using Bytes = std::vector<std::uint8_t>;
-
-[[noreturn]] void fail(const std::string& where, const std::string& what) {
-  throw std::runtime_error(where + ": " + what);
-}
-
-int number(const std::string& s, const std::string& where, int lo, int hi) {
-  std::size_t used = 0;
-  int v = 0;
-  try {
-    v = std::stoi(s, &used);
-  } catch (const std::exception&) {
-    fail(where, "not a number: " + s);
-  }
-  if (used != s.size() || v < lo || v > hi)
-    fail(where, s + " is not a number from " + std::to_string(lo) + " to " + std::to_string(hi));
-  return v;
-}
 
 // c4 = 60.
 int midi_note(std::string s, const std::string& where) {
@@ -136,13 +125,6 @@ void parse_operator(Operator& o, std::istringstream& in, const std::string& wher
     else if (w == "ksr") o.ksr = true;
     else fail(where, "not understood: " + w);
   }
-}
-
-// Where a comment starts: a '#' at the start of a word.
-std::size_t comment_start(const std::string& s) {
-  for (std::size_t i = 0; i < s.size(); ++i)
-    if (s[i] == '#' && (i == 0 || s[i - 1] == ' ' || s[i - 1] == '\t')) return i;
-  return s.size();
 }
 
 struct Line {

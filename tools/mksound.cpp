@@ -35,8 +35,13 @@
 #include "sound_worx/library.h"
 #include "sound_worx/sounds.h"
 #include "tools/mksound_synth.h"
+#include "tools/source_text.h"
 
 namespace {
+
+using source_text::comment_start;
+using source_text::fail;
+using source_text::number;
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -46,17 +51,6 @@ struct Line {
   std::string where;
   bool indented;
 };
-
-[[noreturn]] void fail(const std::string& where, const std::string& what) {
-  throw std::runtime_error(where + ": " + what);
-}
-
-// Where a comment starts: a '#' at the start of a word (C#5 is a note).
-std::size_t comment_start(const std::string& s) {
-  for (std::size_t i = 0; i < s.size(); ++i)
-    if (s[i] == '#' && (i == 0 || s[i - 1] == ' ' || s[i - 1] == '\t')) return i;
-  return s.size();
-}
 
 // The lines of a source with its includes, comments dropped outside texts.
 void read_lines(const fs::path& file, std::vector<Line>& out) {
@@ -95,19 +89,6 @@ std::vector<std::string> split(const std::string& s) {
   std::vector<std::string> w;
   for (std::string t; in >> t;) w.push_back(t);
   return w;
-}
-
-int number(const std::string& s, const std::string& where, int lo, int hi) {
-  std::size_t used = 0;
-  int v = 0;
-  try {
-    v = std::stoi(s, &used);
-  } catch (const std::exception&) {
-    fail(where, "not a number: " + s);
-  }
-  if (used != s.size() || v < lo || v > hi)
-    fail(where, s + " is not a number from " + std::to_string(lo) + " to " + std::to_string(hi));
-  return v;
 }
 
 // --- speaker sequences ---
@@ -288,6 +269,7 @@ Bytes build_instruments(const std::vector<Line>& lines) {
         for (int i = 0; i < size; ++i) row.push_back(i < g * size / groups ? kSilentStep : value(w[std::size_t(i) + 2]));
     } else if (w[0] == "noise" && w.size() == 4) {
       const int n = number(w[1], l.where, 1, kSteps), lo = value(w[2]), hi = value(w[3]);
+      if (hi < lo) fail(l.where, "noise from a higher factor to a lower one");
       std::uint32_t state = 12345u + std::uint32_t(k) * 977u;
       for (int i = 0; i < n; ++i) {
         state = state * 1103515245u + 12345u;
