@@ -166,6 +166,8 @@ void getvoc(s16 n) {
 
 void snd_play(s16 priority, s16 sound) {
   if (vocflag && soundf) {
+    // Before snd_do has made the cache there is nothing to play samples from.
+    if (memvoc == nullptr) return;
     if (pc::VOCPlaying() && priority < oldpri) return;
     // Sound numbers outside the sample table (they come from board data and the sound test)
     // name no sample: they start nothing, like an empty sample.

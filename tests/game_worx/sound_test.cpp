@@ -164,6 +164,13 @@ TEST_F(SoundTest, SoundNumbersOutsideTheTablesPlayNothing) {
   EXPECT_EQ(makesound, 1);
 }
 
+TEST_F(SoundTest, BeforeSndDoNoSampleIsPlayed) {
+  vocflag = 1;
+  snd_play(1, 22);  // the fade's sound, as a tool that plays the world without the sound start-up
+  run_ms(50);
+  EXPECT_EQ(m().dsp().dma_bytes(), 0u);
+}
+
 TEST_F(SoundTest, ASampleLongerThanASlotIsCutToFit) {
   Library lib;
   lib.samples[1] = square_wave(7000, 10);
