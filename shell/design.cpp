@@ -46,8 +46,6 @@ struct Editor {
 
 Editor ed;
 
-s16 upper(s16 k) { return s16(k >= 'a' && k <= 'z' ? k - 32 : k); }
-
 u16 tile_at(s16 x, s16 y) { return u16(bd[x][y] & CELL_TILE); }
 
 void cursor_to_player() {
@@ -101,7 +99,7 @@ void put_named_tile() {
   clearvp(statvp);
   wprint(statvp, 0, 0, kDesignFont, "Put:");
   winput(statvp, 0, 8, kDesignFont, ed.tilebuf, kTileNameMax);
-  for (char* p = ed.tilebuf; *p; ++p) *p = char(upper(u8(*p)));
+  for (char* p = ed.tilebuf; *p; ++p) *p = char(upcase(u8(*p)));
   // An empty answer names no tile: the unnamed tiles all share the empty name.
   if (ed.tilebuf[0] != 0) {
     for (s16 t = 0; t < NUM_TILES; ++t) {
@@ -168,7 +166,7 @@ void save_named_board() {
 }
 
 bool confirmed(const char* question) {
-  return infname(question, ed.filebuf) != kKeyEscape && upper(u8(ed.filebuf[0])) == 'Y';
+  return infname(question, ed.filebuf) != kKeyEscape && upcase(u8(ed.filebuf[0])) == 'Y';
 }
 
 void set_disy() {
@@ -262,7 +260,7 @@ void design() {
     refresh(0);
     purgeobjs();
     if (dx1 != 0 || dy1 != 0) move_cursor();
-    key = upper(key);
+    key = upcase(key);
     act_on_key();
   } while (key != kKeyEscape);
 

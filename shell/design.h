@@ -28,6 +28,8 @@ void designmsg(const char* text);
 // Shared by the editor's parts.
 inline constexpr s16 kDesignFont = 2;  // the status panel's font
 inline constexpr int kDesignBufBytes = 32;  // the tile-name and file-name buffers
+// A key or character in upper case.
+inline s16 upcase(s16 k) { return s16(k >= 'a' && k <= 'z' ? k - 32 : k); }
 // A typed number: optional sign and decimal digits, kept to the low 16 bits; no number is 0.
 s16 number_of(const char* text);
 // A board name the editor accepts: a DOS name of 1 to 8 characters with an optional extension

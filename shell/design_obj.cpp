@@ -26,8 +26,6 @@ constexpr s16 kFieldMax = 12;
 constexpr s16 kTextMax = 63;
 constexpr s16 kFont1 = 1;
 
-s16 upper(s16 k) { return s16(k >= 'a' && k <= 'z' ? k - 32 : k); }
-
 void print_number(s16 y, s16 v) {
   char buf[8] = {};
   std::to_chars(buf, buf + 7, int(v));
@@ -67,7 +65,7 @@ void edit_kind(s16 n) {
   const s8 kind = objs[n].kind;
   if (kind >= 0 && kind < NUM_KINDS) std::strncpy(buf, kindname[kind], kFieldMax);
   winput(statvp, kFieldX, 0, kDesignFont, buf, kFieldMax);
-  for (char* p = buf; *p; ++p) *p = char(upper(u8(*p)));
+  for (char* p = buf; *p; ++p) *p = char(upcase(u8(*p)));
   for (s16 k = 0; k < NUM_KINDS; ++k)
     if (std::strcmp(kindname[k], buf) == 0) objs[n].kind = s8(k);
 }
@@ -163,7 +161,7 @@ bool plain_board_name(const char* name) {
   };
   if (!fits(base) || !fits(ext)) return false;
   char head[9] = {};
-  for (std::size_t i = 0; i < base.size(); ++i) head[i] = char(upper(u8(base[i])));
+  for (std::size_t i = 0; i < base.size(); ++i) head[i] = char(upcase(u8(base[i])));
   for (const char* device : {"CON", "PRN", "AUX", "NUL", "CLOCK$", "COM1", "COM2", "COM3",
                              "COM4", "LPT1", "LPT2", "LPT3"})
     if (std::strcmp(head, device) == 0) return false;
@@ -200,7 +198,7 @@ s16 objdesign(s16 column, s16 row) {
   wprint(statvp, 0, 18, kDesignFont, "Kind:");
   wprint(statvp, kFieldX, 18, kDesignFont, known ? kindname[objs[sel].kind] : "NONE");
 
-  key = upper(s16(wgetkey(statvp, 0, 24, kDesignFont)));
+  key = upcase(s16(wgetkey(statvp, 0, 24, kDesignFont)));
   clearvp(statvp);
   switch (key) {
     case 'A': {
