@@ -1,0 +1,101 @@
+// The sample volumes' levels of keys, doors, lifts and bridges, played tick by tick with the
+// controls held as a user would hold them: every level can be finished along its way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "game/gr.h"
+#include "game/shm.h"
+#include "handler_fixture.h"
+#include "shell/rvol.h"
+#include "shell/verdan_board.h"
+
+namespace rysa {
+namespace {
+
+using test::HandlerTest;
+
+struct SampleLevel : HandlerTest {
+  vptype screen{};
+  SampleLevel() {
+    namespace fs = std::filesystem;
+    const fs::path built = fs::path(TEST_BINARY_DIR) / "drive";
+    for (const auto& entry : fs::directory_iterator(built)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find(".ry") != std::string::npos || name.ends_with(".sha"))
+        fs::copy_file(entry.path(), own_test_dir("handlers") / name);
+    }
+    x_ourmode = kModeVga;
+    gr_init();
+    shm_init(xshafile);
+    screen = mainvp;
+    screen.width = 240;
+    screen.height = 160;
+    gamevp = &screen;
+    scrnxs = 15;
+    scrnys = 10;
+  }
+  ~SampleLevel() override {
+    zapobjs();
+    shm_exit();
+  }
+
+  // Enters a board at its checkpoint of the given number, as the play loop does.
+  void enter(const char* board, s16 level) {
+    loadboard(board);
+    pl.level = level;
+    p_reenter(0);
+    newlevel[0] = 0;
+  }
+
+  // One tick with the controls held; the view keeps the player in its middle.
+  void step(s16 dx, s16 dy, s16 fire = 0) {
+    dx1 = dx;
+    dy1 = dy;
+    fire1 = fire;
+    const objtype& p = objs[0];
+    screen.originx = s16(std::clamp(p.x - 112, 0, 128 * 16 - screen.width));
+    screen.originy = s16(std::clamp(p.y - 64, 0, 64 * 16 - screen.height));
+    tick();
+  }
+  // Holds a direction for n ticks.
+  void hold(int n, s16 dx, s16 dy) {
+    for (int i = 0; i < n && newlevel[0] == 0 && gameover == 0; ++i) step(dx, dy);
+    step(0, 0);
+  }
+  // Walks until her x reaches x (or the tick limit runs out).
+  void walk_to(s16 x, int limit = 200) {
+    const s16 dx = objs[0].x < x ? 1 : -1;
+    for (int i = 0; i < limit && newlevel[0] == 0 && gameover == 0; ++i) {
+      if ((dx > 0 && objs[0].x >= x) || (dx < 0 && objs[0].x <= x)) break;
+      step(dx, 0);
+    }
+    for (int i = 0; i < 6; ++i) step(0, 0);
+  }
+  std::string where() const {
+    return "at " + std::to_string(objs[0].x) + "," + std::to_string(objs[0].y) + " stat " +
+           std::to_string(objs[0].stat) + " health " + std::to_string(pl.health);
+  }
+};
+
+TEST_F(SampleLevel, Volume1Dungeon) {
+  enter("8.ry1", 8);
+  ASSERT_EQ(objs[0].x, 32);
+  walk_to(288);
+  EXPECT_EQ(pl.health, 7) << "the apple";
+  EXPECT_EQ(invcount(INV_KEY), 0) << "the key went into the door";
+  EXPECT_EQ(objs[0].x, 288) << where();
+  hold(8, 0, -1);  // up on the lift
+  EXPECT_EQ(objs[0].y, 240) << where();
+  walk_to(368);
+  hold(2, 0, 1);  // the lever down: the bridge
+  walk_to(704);
+  EXPECT_STREQ(newlevel, "!") << where();
+  EXPECT_EQ(invcount(INV_GEM), 1);
+  EXPECT_EQ(pl.score, 12 + 23 + 6);
+}
+
+}  // namespace
+}  // namespace rysa
