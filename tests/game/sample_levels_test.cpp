@@ -97,5 +97,29 @@ TEST_F(SampleLevel, Volume1Dungeon) {
   EXPECT_EQ(pl.score, 12 + 23 + 6);
 }
 
+// Climbs the ladder in the cell column x until she stands at the top, then steps right.
+void climb_out(SampleLevel& t, s16 top) {
+  for (int i = 0; i < 80 && objs[0].y > top; ++i) t.step(0, -1);
+  for (int i = 0; i < 8; ++i) t.step(1, 0);
+}
+
+TEST_F(SampleLevel, Volume1LastRoadEndsTheVolume) {
+  enter("9.ry1", 9);
+  walk_to(384);
+  EXPECT_EQ(invcount(INV_SHIELD), 1);
+  EXPECT_EQ(live(STALAG), 0) << "the pad set them off and they shattered before she came";
+  EXPECT_EQ(tile(24, 12), TILE_VBRIDGE) << "the button built the ladder";
+  climb_out(*this, 160);
+  EXPECT_EQ(tile(16, 19), 163) << "the gate fell behind her";
+  EXPECT_EQ(objs[0].y, 160) << where();
+  walk_to(616);
+  EXPECT_EQ(pl.score, 125) << "five touches of the saucer";
+  while ((info[TILE_BLINK].flags & TF_NOFLOOR) && gamecount < 1000) step(0, 0);
+  walk_to(1200);
+  EXPECT_EQ(gameover, 2) << where();
+  EXPECT_EQ(pl.score, 131);
+  EXPECT_EQ(invcount(INV_COINS) + invcount(INV_JUMP), 2);
+}
+
 }  // namespace
 }  // namespace rysa
