@@ -121,5 +121,34 @@ TEST_F(SampleLevel, Volume1LastRoadEndsTheVolume) {
   EXPECT_EQ(invcount(INV_COINS) + invcount(INV_JUMP), 2);
 }
 
+TEST_F(SampleLevel, Volume2Keep) {
+  enter("7.ry2", 7);
+  walk_to(272);
+  EXPECT_EQ(invcount(INV_KEY), 0) << "the key opened the door";
+  EXPECT_EQ(objs[0].x, 272) << where();
+  hold(12, 0, -1);  // the lift to the top of its shaft
+  EXPECT_EQ(objs[0].y, 144) << where();
+  walk_to(352);
+  hold(2, 0, -1);  // the lever up raises the bridge
+  EXPECT_EQ(tile(35, 11), TILE_BRIDGE);
+  walk_to(900);
+  EXPECT_STREQ(newlevel, "!") << where();
+  EXPECT_EQ(tile(42, 10), 163) << "the gate fell behind her";
+  EXPECT_EQ(pl.score, 12 + 23 + 5 * 25);
+}
+
+TEST_F(SampleLevel, Volume2LastHallEndsTheVolume) {
+  enter("8.ry2", 8);
+  walk_to(80);
+  EXPECT_EQ(invcount(INV_BLADE), 1);
+  step(0, 0, 1);  // a jump over the force field
+  for (int i = 0; i < 30 && objs[0].stat != 0; ++i) step(1, 0);
+  EXPECT_EQ(pl.health, 6) << where();
+  walk_to(900);
+  EXPECT_EQ(gameover, 2) << where();
+  EXPECT_EQ(live(STALAG), 0);
+  EXPECT_EQ(pl.health, 6);
+}
+
 }  // namespace
 }  // namespace rysa
