@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "game/gr.h"
 #include "game/shm.h"
@@ -148,6 +149,53 @@ TEST_F(SampleLevel, Volume2LastHallEndsTheVolume) {
   EXPECT_EQ(gameover, 2) << where();
   EXPECT_EQ(live(STALAG), 0);
   EXPECT_EQ(pl.health, 6);
+}
+
+TEST_F(SampleLevel, Volume3LeverPuzzle) {
+  enter("8.ry3", 8);
+  for (s16 x : {112, 304, 528}) {
+    walk_to(x);
+    hold(2, 0, -1);  // each lever up raises the next bridge
+  }
+  walk_to(672);
+  EXPECT_EQ(invcount(INV_KEY), 0) << "the key opened the door";
+  EXPECT_EQ(objs[0].x, 672) << where();
+  hold(8, 0, -1);
+  EXPECT_EQ(objs[0].y, 208) << where();
+  walk_to(900);
+  EXPECT_STREQ(newlevel, "!") << where();
+  EXPECT_EQ(invcount(INV_GEM), 1);
+  EXPECT_EQ(pl.health, 6);
+}
+
+TEST_F(SampleLevel, Volume3JailEndsTheVolume) {
+  enter("9.ry3", 9);
+  walk_to(1000);
+  EXPECT_EQ(gameover, 2) << where();
+  EXPECT_EQ(invcount(INV_KEY), 0) << "two keys, two doors";
+  EXPECT_EQ(tile(25, 20), TILE_BRIDGE) << "the button raised the bridge over the moat";
+  EXPECT_EQ(pl.health, 6) << "the stalactites fell before she came";
+  EXPECT_EQ(tile(37, 19), 163) << "the gate fell behind her";
+}
+
+// From each volume's start board a checkpoint leads into a level whose end closes the volume.
+TEST_F(SampleLevel, EveryVolumeHasALevelThatEndsIt) {
+  for (const char* start : {"map.ry1", "0.ry2", "map.ry3"}) {
+    SCOPED_TRACE(start);
+    loadboard(start);
+    std::vector<std::string> levels;
+    for (s16 o = 1; o < numobjs; ++o) {
+      EXPECT_NE(objs[o].kind == CHECKPT ? objs[o].stat : 0, 3) << "the end lies in a level";
+      if (objs[o].kind == CHECKPT && objs[o].text != nullptr && objs[o].text[0] != 0)
+        levels.emplace_back(objs[o].text);
+    }
+    int endings = 0;
+    for (const std::string& level : levels) {
+      loadboard(level.c_str());
+      for (s16 o = 1; o < numobjs; ++o) endings += objs[o].kind == CHECKPT && objs[o].stat == 3;
+    }
+    EXPECT_EQ(endings, 1);
+  }
 }
 
 }  // namespace
