@@ -31,6 +31,9 @@ s16 frameshape(s16 table, int f);
 // The tile number of cell (x, y); 0 (open air) beyond the board.
 s16 tileat(int x, int y);
 
+// Draws a shape into the play viewport at board position (x, y), when there is one.
+void drawat(s16 code, int x, int y);
+
 // Stores a tile into a cell and marks the cell for redraw in every build, so a door, gate,
 // bridge or lift shows its change at once. Cells beyond the board are left alone.
 void changecell(int x, int y, int tile);

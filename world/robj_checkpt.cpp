@@ -29,10 +29,6 @@ constexpr s16 WISEMAN_TABLE = 11;
 constexpr s16 GORP_TABLE = 57;
 constexpr s16 MAX_SPEAKER_SOUND = 127;
 
-void draw(s16 code, int x, int y) {
-  if (gamevp != nullptr) drawshape(gamevp, code, s16(x), s16(y));
-}
-
 bool overlaps_player(const objtype& a) {
   const objtype& p = objs[0];
   return a.x + a.xl > p.x && p.x + p.xl > a.x && a.y + a.yl > p.y && p.y + p.yl > a.y;
@@ -100,7 +96,7 @@ s16 msg_checkpt(s16 o, s16 msg, s16 arg) {
 s16 msg_pad(s16 o, s16 msg, s16 arg) {
   const objtype& pad = objs[o];
   if (msg == MSG_DRAW) {
-    if (designflag != 0) draw(frameshape(MARKER_TABLE, 64), pad.x + 4, pad.y + 4);
+    if (designflag != 0) drawat(frameshape(MARKER_TABLE, 64), pad.x + 4, pad.y + 4);
   } else if (msg == MSG_TOUCH && arg == 0) {
     const s16 m = pad.stat == -1 ? MSG_TRIGOFF : pad.stat == 1 ? MSG_TRIGON : MSG_TRIGGER;
     sendtrig(pad.cnt, m, o);
@@ -111,7 +107,7 @@ s16 msg_pad(s16 o, s16 msg, s16 arg) {
 s16 msg_switch(s16 o, s16 msg, s16 arg) {
   objtype& sw = objs[o];
   if (msg == MSG_DRAW) {
-    draw(frameshape(SWITCH_TABLE, sw.stat), sw.x, sw.y);
+    drawat(frameshape(SWITCH_TABLE, sw.stat), sw.x, sw.y);
     return 0;
   }
   if (msg != MSG_TOUCH || arg != 0) return 0;
@@ -133,7 +129,7 @@ s16 msg_button(s16 o, s16 msg, s16) {
   objtype& b = objs[o];
   switch (msg) {
     case MSG_DRAW:
-      draw(frameshape(BUTTON_TABLE, 1 - b.stat + (b.xd > 0 ? 2 : 0)), b.x, b.y);
+      drawat(frameshape(BUTTON_TABLE, 1 - b.stat + (b.xd > 0 ? 2 : 0)), b.x, b.y);
       return 0;
     case MSG_TOUCH:
       // Pressed once per contact: it toggles again only after three ticks without one.
@@ -156,7 +152,7 @@ s16 msg_wiseman(s16 o, s16 msg, s16 arg) {
   objtype& w = objs[o];
   switch (msg) {
     case MSG_DRAW:
-      draw(frameshape(WISEMAN_TABLE, w.stat + (w.xd > 0 ? 5 : 0)), w.x, w.y);
+      drawat(frameshape(WISEMAN_TABLE, w.stat + (w.xd > 0 ? 5 : 0)), w.x, w.y);
       return 0;
     case MSG_UPDATE:
       if (w.cnt != 0) {
@@ -180,7 +176,7 @@ s16 msg_wiseman(s16 o, s16 msg, s16 arg) {
 }
 
 s16 msg_gorp(s16 o, s16 msg, s16) {
-  if (msg == MSG_DRAW) draw(frameshape(GORP_TABLE, objs[o].stat), objs[o].x, objs[o].y);
+  if (msg == MSG_DRAW) drawat(frameshape(GORP_TABLE, objs[o].stat), objs[o].x, objs[o].y);
   return 0;
 }
 

@@ -1,6 +1,8 @@
 // Helpers shared by the handlers of the pick-ups and the devices, and the hint flags.
 #include <cstring>
 
+#include "game/grl.h"
+#include "shell/verdan.h"
 #include "shell/verdan_panels.h"
 #include "world/rinfo.h"
 #include "world/robj.h"
@@ -26,6 +28,10 @@ bool plain_name(const char* name) {
 s16 frameshape(s16 table, int f) {
   if (f < 0 || f > 255) return 0;
   return s16(table * 256 + f);
+}
+
+void drawat(s16 code, int x, int y) {
+  if (gamevp != nullptr) drawshape(gamevp, code, s16(x), s16(y));
 }
 
 void showhint(s16& flag, const char* text, s16 colour) {

@@ -18,10 +18,6 @@ constexpr s16 ITEM_TABLE = 14;
 constexpr s16 MARKER_TABLE = 1;
 constexpr s16 DOOR_OPENING_TICKS = 16;
 
-void draw(s16 code, int x, int y) {
-  if (gamevp != nullptr) drawshape(gamevp, code, s16(x), s16(y));
-}
-
 // Removes the device that sent a trigger; the player is never removed this way.
 void kill_sender(s16 sender) {
   if (sender > 0 && sender < MAX_OBJS) killobj(sender);
@@ -83,13 +79,13 @@ s16 msg_door(s16 o, s16 msg, s16) {
   const int cx = d.x / 16, cy = d.y / 16;
   switch (msg) {
     case MSG_DRAW:
-      if (designflag != 0) draw(frameshape(ITEM_TABLE, 5), d.x + 4, d.y + 12);
+      if (designflag != 0) drawat(frameshape(ITEM_TABLE, 5), d.x + 4, d.y + 12);
       if (d.stat != 0 && gamevp != nullptr) {
         // The halves slide up and down behind the cells above and below the doorway.
         drawcell(s16(cx), s16(cy));
         drawcell(s16(cx), s16(cy + 1));
-        draw(info[TILE_DOORTOP].shape, d.x, d.y - d.stat);
-        draw(info[TILE_DOORBOTTOM].shape, d.x, d.y + d.stat + 16);
+        drawat(info[TILE_DOORTOP].shape, d.x, d.y - d.stat);
+        drawat(info[TILE_DOORBOTTOM].shape, d.x, d.y + d.stat + 16);
         drawcell(s16(cx), s16(cy - 1));
         drawcell(s16(cx), s16(cy + 2));
       }
@@ -113,7 +109,7 @@ s16 msg_falldoor(s16 o, s16 msg, s16) {
   objtype& g = objs[o];
   switch (msg) {
     case MSG_DRAW:
-      draw(frameshape(ITEM_TABLE, 16), g.x, g.y);
+      drawat(frameshape(ITEM_TABLE, 16), g.x, g.y);
       return 0;
     case MSG_TRIGGER:
       g.stat = 1;
@@ -139,7 +135,7 @@ s16 msg_falldoor(s16 o, s16 msg, s16) {
 s16 msg_bridger(s16 o, s16 msg, s16 arg) {
   const objtype& b = objs[o];
   if (msg == MSG_DRAW) {
-    if (designflag != 0) draw(frameshape(MARKER_TABLE, 35), b.x + 4, b.y + 4);
+    if (designflag != 0) drawat(frameshape(MARKER_TABLE, 35), b.x + 4, b.y + 4);
     return 0;
   }
   if (msg != MSG_TRIGGER && msg != MSG_TRIGOFF && msg != MSG_TRIGON) return 0;
@@ -159,7 +155,7 @@ s16 msg_stalag(s16 o, s16 msg, s16 arg) {
   objtype& s = objs[o];
   switch (msg) {
     case MSG_DRAW:
-      draw(frameshape(ITEM_TABLE, 33), s.x, s.y);
+      drawat(frameshape(ITEM_TABLE, 33), s.x, s.y);
       return 0;
     case MSG_TOUCH:
       if (arg == 0) p_ouch(2, 2);
@@ -190,7 +186,7 @@ s16 msg_elev(s16 o, s16 msg, s16 arg) {
   const int cx = e.x >> 4, cy = e.y >> 4;
   switch (msg) {
     case MSG_DRAW:
-      draw(frameshape(ITEM_TABLE, 44), e.x, e.y);
+      drawat(frameshape(ITEM_TABLE, 44), e.x, e.y);
       return 0;
     case MSG_TOUCH: {
       if (arg != 0 || objs[0].kind != PLAYER) return 0;

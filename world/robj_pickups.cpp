@@ -20,10 +20,6 @@ constexpr s16 FLAG_TABLE = 5;
 constexpr s16 MAX_HEALTH = 8;
 constexpr s16 KOVA_TOUCHES = 10;  // bursts on the touch after these
 
-void draw(s16 code, int x, int y) {
-  if (gamevp != nullptr) drawshape(gamevp, code, s16(x), s16(y));
-}
-
 // One step of a four-frame spin over eight ticks; redraw on every second tick.
 s16 spin(objtype& obj, bool forward) {
   obj.cnt = s16((forward ? obj.cnt + 1 : obj.cnt - 1) & 7);
@@ -71,7 +67,7 @@ s16 msg_apple(s16 o, s16 msg, s16 arg) {
   objtype& a = objs[o];
   switch (msg) {
     case MSG_DRAW:
-      draw(frameshape(APPLE_TABLE, (a.cnt & 7) / 2), a.x, a.y);
+      drawat(frameshape(APPLE_TABLE, (a.cnt & 7) / 2), a.x, a.y);
       return 0;
     case MSG_UPDATE:
       return spin(a, a.xd > 0);
@@ -93,7 +89,7 @@ s16 msg_key(s16 o, s16 msg, s16 arg) {
   objtype& k = objs[o];
   switch (msg) {
     case MSG_DRAW:
-      draw(frameshape(ITEM_TABLE, 6 + (k.cnt & 7) / 2), k.x, k.y);
+      drawat(frameshape(ITEM_TABLE, 6 + (k.cnt & 7) / 2), k.x, k.y);
       return 0;
     case MSG_UPDATE:
       return spin(k, true);
@@ -113,7 +109,7 @@ s16 msg_gem(s16 o, s16 msg, s16 arg) {
   objtype& g = objs[o];
   switch (msg) {
     case MSG_DRAW:
-      draw(frameshape(APPLE_TABLE, 4 + (g.cnt & 7) / 2), g.x, g.y);
+      drawat(frameshape(APPLE_TABLE, 4 + (g.cnt & 7) / 2), g.x, g.y);
       return 0;
     case MSG_UPDATE:
       return spin(g, true);
@@ -135,7 +131,7 @@ s16 msg_token(s16 o, s16 msg, s16 arg) {
   const s16 item = token_item(t);
   switch (msg) {
     case MSG_DRAW:
-      if (item >= 0) draw(frameshape(ITEM_TABLE, inv_shape[item]), t.x, t.y);
+      if (item >= 0) drawat(frameshape(ITEM_TABLE, inv_shape[item]), t.x, t.y);
       return 0;
     case MSG_UPDATE:
       if (item != INV_COINS) return 0;
@@ -158,7 +154,7 @@ s16 msg_kova(s16 o, s16 msg, s16 arg) {
   objtype& k = objs[o];
   switch (msg) {
     case MSG_DRAW:
-      draw(frameshape(KOVA_TABLE, gamecount & 7), k.x, k.y);
+      drawat(frameshape(KOVA_TABLE, gamecount & 7), k.x, k.y);
       return 0;
     case MSG_UPDATE:
       return 1;
@@ -183,7 +179,7 @@ s16 msg_flag(s16 o, s16 msg, s16 arg) {
   objtype& f = objs[o];
   switch (msg) {
     case MSG_DRAW:
-      draw(frameshape(FLAG_TABLE, 1 + f.cnt / 2), f.x + 2, f.y);
+      drawat(frameshape(FLAG_TABLE, 1 + f.cnt / 2), f.x + 2, f.y);
       return 0;
     case MSG_UPDATE:
       f.cnt = s16(f.cnt + 1);

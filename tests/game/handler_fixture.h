@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "game/gamectrl.h"
+#include "game/gr.h"
 #include "game/macro.h"
+#include "game/shm.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "shell/rvol.h"
 #include "shell/verdan.h"
 #include "shell/verdan_play.h"
 #include "world/rinfo.h"
@@ -110,6 +113,29 @@ struct HandlerTest : ::testing::Test {
     updbkgnd();
     updobjs(1);
     purgeobjs();
+  }
+};
+
+// The same in VGA with the volume's shape file, drawing into the whole screen.
+struct DrawingTest : HandlerTest {
+  vptype screen{};
+  DrawingTest() {
+    copy_from_drive(xshafile);
+    x_ourmode = kModeVga;
+    gr_init();
+    shm_init(xshafile);
+    screen = mainvp;
+    gamevp = &screen;
+  }
+  ~DrawingTest() override {
+    zapobjs();
+    shm_exit();
+  }
+  // Copies a file the build made into this test's drive.
+  static void copy_from_drive(const std::string& name) {
+    namespace fs = std::filesystem;
+    fs::copy_file(fs::path(TEST_BINARY_DIR) / "drive" / name, own_test_dir("handlers") / name,
+                  fs::copy_options::overwrite_existing);
   }
 };
 

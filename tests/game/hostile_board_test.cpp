@@ -70,23 +70,8 @@ const Hostile kObjects[] = {
     {MACROTRIG, 100, 100, 0, 0, 0, 0, 0, nullptr},
 };
 
-struct HostileBoard : HandlerTest {
-  vptype screen{};
-  HostileBoard() {
-    namespace fs = std::filesystem;
-    fs::copy_file(fs::path(TEST_BINARY_DIR) / "drive" / xshafile,
-                  own_test_dir("handlers") / xshafile);
-    x_ourmode = kModeVga;
-    gr_init();
-    shm_init(xshafile);
-    screen = mainvp;
-    screen.height = 160;
-    gamevp = &screen;
-  }
-  ~HostileBoard() override {
-    zapobjs();
-    shm_exit();
-  }
+struct HostileBoard : test::DrawingTest {
+  HostileBoard() { screen.height = 160; }
 };
 
 TEST_F(HostileBoard, IsRefusedOrIgnoredNeverReadOrWrittenOutside) {

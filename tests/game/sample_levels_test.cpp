@@ -18,29 +18,17 @@ namespace {
 
 using test::HandlerTest;
 
-struct SampleLevel : HandlerTest {
-  vptype screen{};
+struct SampleLevel : test::DrawingTest {
   SampleLevel() {
-    namespace fs = std::filesystem;
-    const fs::path built = fs::path(TEST_BINARY_DIR) / "drive";
-    for (const auto& entry : fs::directory_iterator(built)) {
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(TEST_BINARY_DIR) / "drive")) {
       const std::string name = entry.path().filename().string();
-      if (name.find(".ry") != std::string::npos || name.ends_with(".sha"))
-        fs::copy_file(entry.path(), own_test_dir("handlers") / name);
+      if (name.find(".ry") != std::string::npos) copy_from_drive(name);
     }
-    x_ourmode = kModeVga;
-    gr_init();
-    shm_init(xshafile);
-    screen = mainvp;
     screen.width = 240;
     screen.height = 160;
-    gamevp = &screen;
     scrnxs = 15;
     scrnys = 10;
-  }
-  ~SampleLevel() override {
-    zapobjs();
-    shm_exit();
   }
 
   // Enters a board at its checkpoint of the given number, as the play loop does.

@@ -196,24 +196,7 @@ TEST_F(SpecialTiles, CellsOffTheBoardAreLeftAlone) {
 }
 
 // Drawn cells in VGA with the volume's shapes, against the shapes the routine should draw.
-struct TileDrawing : HandlerTest {
-  vptype screen{};
-  TileDrawing() {
-    namespace fs = std::filesystem;
-    fs::copy_file(fs::path(TEST_BINARY_DIR) / "drive" / xshafile,
-                  own_test_dir("handlers") / xshafile);
-    x_ourmode = kModeVga;
-    gr_init();
-    shm_init(xshafile);
-    for (int t : {14, 17, 18, 19, 21, 23, 42}) shm_want[t] = 1;
-    shm_do();
-    screen = mainvp;
-    gamevp = &screen;
-  }
-  ~TileDrawing() override {
-    zapobjs();
-    shm_exit();
-  }
+struct TileDrawing : test::DrawingTest {
   // The pixels of cell (1, 1) on the screen and `rows` rows from its top.
   std::vector<u32> cell_pixels(int rows = 16) const {
     pc::Frame f;
