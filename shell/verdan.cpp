@@ -17,6 +17,7 @@
 #include "pc/program.h"
 #include "shell/placeholders.h"
 #include "shell/rvol.h"
+#include "world/robj.h"
 
 namespace rysa {
 
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
   layout_level_window();
   initinfo();
   initobjinfo();
+  inithints();
   initboard();
   initobjs();
   show_game_window();

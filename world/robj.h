@@ -20,6 +20,8 @@ constexpr u16 TILE_BRIDGE = 432;     // a bridge built sideways
 // First-time hints: 1 at program start, 0 once shown.
 extern s16 first_apple, first_key, first_touchgem;
 extern s16 first_opendoor, first_nokey, first_openmapdoor, first_nogem, first_switch, first_elev;
+// Sets every hint flag, and the pick-up texts' counts, as a program starts.
+void inithints();
 
 // Turns the player into the form of a transformation item (the player's forms).
 void playerxfm(s16 item);

@@ -1,5 +1,7 @@
 // Helpers shared by the handlers of the pick-ups and the devices, and the hint flags.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "game/grl.h"
 #include "shell/verdan.h"
@@ -10,9 +12,15 @@
 
 namespace rysa {
 
-s16 first_apple = 1, first_key = 1, first_touchgem = 1;
-s16 first_opendoor = 1, first_nokey = 1, first_openmapdoor = 1, first_nogem = 1;
-s16 first_switch = 1, first_elev = 1;
+s16 first_apple, first_key, first_touchgem;
+s16 first_opendoor, first_nokey, first_openmapdoor, first_nogem, first_switch, first_elev;
+
+void inithints() {
+  for (s16* flag : {&first_apple, &first_key, &first_touchgem, &first_opendoor, &first_nokey,
+                    &first_openmapdoor, &first_nogem, &first_switch, &first_elev})
+    *flag = 1;
+  std::copy(std::begin(inv_firstinit), std::end(inv_firstinit), inv_first);
+}
 
 namespace {
 

@@ -24,7 +24,7 @@ const char* const inv_getmsg[NUM_ITEMS] = {
     "POOF!",           "ZZZZZZZT!",              "A BAG OF COINS!",     "KABOOM!",
     xblademsg,         "EXTRA JUMPING POWER",    "SHIELD OF INVINCIBILITY",
 };
-s16 inv_first[NUM_ITEMS] = {1, 1, 1, 1, -1, -1, -1, -1, 1, 1, 1};
+s16 inv_first[NUM_ITEMS];  // set by inithints at program start
 
 namespace {
 

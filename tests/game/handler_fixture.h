@@ -57,10 +57,8 @@ struct HandlerTest : ::testing::Test {
     saved_scrn[1] = scrnys;
     scrnxs = 20;
     scrnys = 10;
-    for (s16* flag : {&first_apple, &first_key, &first_touchgem, &first_opendoor, &first_nokey,
-                      &first_openmapdoor, &first_nogem, &first_switch, &first_elev})
-      *flag = 1;
     std::copy(inv_first, inv_first + NUM_ITEMS, saved_inv_first);
+    inithints();
     botmsg[0] = 0;
     newlevel[0] = 0;
     gameover = 0;
