@@ -18,8 +18,8 @@ namespace {
 
 using test::HandlerTest;
 
-struct SampleLevel : test::DrawingTest {
-  SampleLevel() {
+struct DeviceLevel : test::DrawingTest {
+  DeviceLevel() {
     for (const auto& entry : std::filesystem::directory_iterator(
              std::filesystem::path(TEST_BINARY_DIR) / "drive")) {
       const std::string name = entry.path().filename().string();
@@ -69,7 +69,7 @@ struct SampleLevel : test::DrawingTest {
   }
 };
 
-TEST_F(SampleLevel, Volume1Dungeon) {
+TEST_F(DeviceLevel, Volume1Dungeon) {
   enter("8.ry1", 8);
   ASSERT_EQ(objs[0].x, 32);
   walk_to(288);
@@ -87,12 +87,12 @@ TEST_F(SampleLevel, Volume1Dungeon) {
 }
 
 // Climbs the ladder in the cell column x until she stands at the top, then steps right.
-void climb_out(SampleLevel& t, s16 top) {
+void climb_out(DeviceLevel& t, s16 top) {
   for (int i = 0; i < 80 && objs[0].y > top; ++i) t.step(0, -1);
   for (int i = 0; i < 8; ++i) t.step(1, 0);
 }
 
-TEST_F(SampleLevel, Volume1LastRoadEndsTheVolume) {
+TEST_F(DeviceLevel, Volume1LastRoadEndsTheVolume) {
   enter("9.ry1", 9);
   walk_to(384);
   EXPECT_EQ(invcount(INV_SHIELD), 1);
@@ -110,7 +110,7 @@ TEST_F(SampleLevel, Volume1LastRoadEndsTheVolume) {
   EXPECT_EQ(invcount(INV_COINS) + invcount(INV_JUMP), 2);
 }
 
-TEST_F(SampleLevel, Volume2Keep) {
+TEST_F(DeviceLevel, Volume2Keep) {
   enter("7.ry2", 7);
   walk_to(272);
   EXPECT_EQ(invcount(INV_KEY), 0) << "the key opened the door";
@@ -126,7 +126,7 @@ TEST_F(SampleLevel, Volume2Keep) {
   EXPECT_EQ(pl.score, 12 + 23 + 5 * 25);
 }
 
-TEST_F(SampleLevel, Volume2LastHallEndsTheVolume) {
+TEST_F(DeviceLevel, Volume2LastHallEndsTheVolume) {
   enter("8.ry2", 8);
   walk_to(80);
   EXPECT_EQ(invcount(INV_BLADE), 1);
@@ -139,7 +139,7 @@ TEST_F(SampleLevel, Volume2LastHallEndsTheVolume) {
   EXPECT_EQ(pl.health, 6);
 }
 
-TEST_F(SampleLevel, Volume3LeverPuzzle) {
+TEST_F(DeviceLevel, Volume3LeverPuzzle) {
   enter("8.ry3", 8);
   for (s16 x : {112, 304, 528}) {
     walk_to(x);
@@ -156,7 +156,7 @@ TEST_F(SampleLevel, Volume3LeverPuzzle) {
   EXPECT_EQ(pl.health, 6);
 }
 
-TEST_F(SampleLevel, Volume3JailEndsTheVolume) {
+TEST_F(DeviceLevel, Volume3JailEndsTheVolume) {
   enter("9.ry3", 9);
   walk_to(1000);
   EXPECT_EQ(gameover, 2) << where();
@@ -167,7 +167,7 @@ TEST_F(SampleLevel, Volume3JailEndsTheVolume) {
 }
 
 // From each volume's start board a checkpoint leads into a level whose end closes the volume.
-TEST_F(SampleLevel, EveryVolumeHasALevelThatEndsIt) {
+TEST_F(DeviceLevel, EveryVolumeHasALevelThatEndsIt) {
   for (const char* start : {"map.ry1", "0.ry2", "map.ry3"}) {
     SCOPED_TRACE(start);
     loadboard(start);
