@@ -23,9 +23,6 @@ extern s16 first_opendoor, first_nokey, first_openmapdoor, first_nogem, first_sw
 // Sets every hint flag, and the pick-up texts' counts, as a program starts.
 void inithints();
 
-// Turns the player into the form of a transformation item (the player's forms).
-void playerxfm(s16 item);
-
 // Shape code of frame f of table t; 0 (draws nothing) for a frame outside 0-255, so that a
 // counter read from a board file never reaches another table's bits.
 s16 frameshape(s16 table, int f);
