@@ -53,6 +53,9 @@ TEST_F(SpecialTiles, TouchesHurtByTheirDeathTypeOrSplash) {
         EXPECT_EQ(objs[0].substat, k.death);
       }
       EXPECT_EQ(lastwater, k.splash ? 50 : 3);
+      // The force field also flashes on her.
+      EXPECT_EQ(countobj(EXPL2), t >= 390 && t <= 395 ? 1 : 0);
+      zapobjs();
     }
 }
 
