@@ -360,7 +360,7 @@ TEST_F(PlayLoop, EnteringAndLeavingALevelCarriesScoreAndGems) {
   for (const LevelCase& c : {LevelCase{"done", 1, "1.ry1", false, false},
                              LevelCase{"gem found", 2, "2.ry1", true, false},
                              LevelCase{"no gem", 2, "2.ry1", false, true},
-                             LevelCase{"no such checkpoint", 50, "1.ry1", false, true}}) {
+                             LevelCase{"no such checkpoint", 30, "1.ry1", false, true}}) {
     SCOPED_TRACE(c.name);
     start_map();
     const s16 map_checkpoints = countobj(CHECKPT);

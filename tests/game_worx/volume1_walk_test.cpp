@@ -38,8 +38,8 @@ namespace {
 namespace fs = std::filesystem;
 using pc::Key;
 
-// Until the set-up dialog is answered (no sound, no music, keyboard, VGA) and the menu's
-// stand-in starts a game.
+// Until the set-up dialog is answered (no sound, no music, keyboard, VGA) and the main menu's
+// P starts a new game.
 constexpr const char* kStartScript = "at 1s type \"nnkv\"\nat 8s key press P\n";
 
 struct Step {
