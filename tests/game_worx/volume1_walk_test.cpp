@@ -125,9 +125,7 @@ struct Volume1Walk : ::testing::Test {
     path[0] = 0;
     fs::remove_all(drive);
     fs::create_directories(drive);
-    const fs::path built = fs::path(TEST_BINARY_DIR) / "drive";
-    for (const char* name : {"rysa1.sha", "rysa.dma", "map.ry1", "8.ry1", "intro.ry1"})
-      fs::copy_file(built / name, drive / name);
+    fs::copy(fs::path(TEST_BINARY_DIR) / "drive", drive, fs::copy_options::recursive);
   }
   static std::string bytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
