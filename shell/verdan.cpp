@@ -20,6 +20,7 @@
 #include "shell/verdan_menu.h"
 #include "shell/verdan_panels.h"
 #include "world/rinfo.h"
+#include "world/robj.h"
 #include "world/rman.h"
 
 namespace rysa {
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
   layout_windows();
   initinfo();
   initobjinfo();
+  inithints();
   initboard();
   initobjs();
   show_game_window();

@@ -1,10 +1,8 @@
 // Behaviour handlers.
 //
 // PLACEHOLDERS: until each kind's behaviour is written, its handler only draws the object with
-// frame 0 of its kind's shape table. The tile behaviour is inert.
+// frame 0 of its kind's shape table.
 // Each later behaviour replaces its placeholder here.
-#include <charconv>
-
 #include "game/gr.h"
 #include "game/grl.h"
 #include "game/win.h"
@@ -32,65 +30,27 @@ s16 draw_text(s16 o, s16 msg, s16 font, s16 dy) {
   return 0;
 }
 
-// The devices that are invisible in play show a marker while the level editor runs.
-s16 editor_marker(s16 o, s16 msg, s16 shape, s16 dy) {
-  if (msg != MSG_DRAW || gamevp == nullptr || designflag == 0) return 0;
-  drawshape(gamevp, shape, s16(objs[o].x + 4), s16(objs[o].y + dy));
-  return 0;
-}
-
-// A checkpoint shows its number while the level editor runs.
-s16 checkpoint_number(s16 o, s16 msg) {
-  if (msg != MSG_DRAW || gamevp == nullptr || designflag == 0) return 0;
-  char buf[8] = {};
-  std::to_chars(buf, buf + 7, int(objs[o].cnt));
-  fontcolor(gamevp, 5, -1);
-  wprint(gamevp, s16(objs[o].x + 4), s16(objs[o].y + 4), 2, buf);
-  return 0;
-}
-
 }  // namespace
 
 // Kind 3: answers every message with 0 and draws nothing.
 s16 msg_null(s16, s16, s16) { return 0; }
 
-// PLACEHOLDER tile behaviour: draws nothing, touches do nothing, no animation step.
-s16 msg_block(s16, s16, s16) { return 0; }
-
 // PLACEHOLDER handlers: draw only.
-s16 msg_apple(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_macrotrig(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_zapper(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_checkpt(s16 o, s16 msg, s16) { return checkpoint_number(o, msg); }
-s16 msg_gorp(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_key(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_pad(s16 o, s16 msg, s16) { return editor_marker(o, msg, 0x0140, 4); }
-s16 msg_wiseman(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_text6(s16 o, s16 msg, s16) { return draw_text(o, msg, 2, 1); }
 s16 msg_text8(s16 o, s16 msg, s16) { return draw_text(o, msg, 1, 0); }
-s16 msg_door(s16 o, s16 msg, s16) { return editor_marker(o, msg, 0x0E05, 12); }
-s16 msg_falldoor(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_bridger(s16 o, s16 msg, s16) { return editor_marker(o, msg, 0x0123, 4); }
 s16 msg_score(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_token(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_fire(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_switch(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_gem(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_txtmsg(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_boulder(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_stalag(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_snake(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_boll(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_luma(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_knight(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_croc(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_kova(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_skull(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_button(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_pac(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_elev(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_vineclimb(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_flag(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_mapdemo(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 
 }  // namespace rysa
