@@ -28,6 +28,7 @@ vptype* statvp;
 vptype botvp;
 s16 scrnxs, scrnys;
 wintype levelwin;
+s16 designflag;
 u8 oldvgapal[256][3];
 
 namespace {
