@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs volume 1 on the sample data in a window.
+# Sets up, builds and starts the product in a window: the launcher's menu, then the chosen volume.
+# Its parameters go to the volume program (./run.sh /NOSND).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
 scripts/build.sh build -DRYSA_WERROR=ON
-PC_DRIVE=build/drive exec build/shell/rysa1 "$@"
+exec build/rysa "$@"

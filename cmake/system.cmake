@@ -9,3 +9,9 @@ function(rysa_link_system target volume sound)
   endforeach()
   target_link_libraries(${target} PRIVATE pc)
 endfunction()
+
+# Registers files that the build puts in the drive folder ${RYSA_DRIVE} as the volumes' own:
+# the product's first command copies them into the user's drive (product/).
+function(rysa_drive_files)
+  set_property(GLOBAL APPEND PROPERTY RYSA_DRIVE_FILES ${ARGN})
+endfunction()

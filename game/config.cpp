@@ -87,9 +87,14 @@ s16 take_saved_setup() {
     checkctrl(kMenuMode);
     if (dx1 != 0 || dy1 != 0) ask = 1;
   }
+  return ask;
+}
+
+// A device not detected, or switched off on the command line, keeps no sound in the record,
+// whichever way the dialog goes: its question is skipped and the record would be taken as is.
+void drop_missing_sound() {
   if (!musicflag) cf.music = 0;
   if (!vocflag) cf.digital = 0;
-  return ask;
 }
 
 // The summary of the saved set-up: 1 to keep it, 0 to configure, -1 for Escape.
@@ -264,6 +269,7 @@ void cfg_init(int argc, char** argv) {
 }
 
 s16 doconfig() {
+  drop_missing_sound();
   s16 ask = cf.askall;
   if (ask == 0) ask = take_saved_setup();
   if (ask == 0) {

@@ -1,5 +1,7 @@
-// File copy through a 4096-byte heap buffer.
+// File copy through a 4096-byte heap buffer, and the safe replacement of a file.
 #include "game/copyfile.h"
+
+#include <cstring>
 
 #include "game/defs.h"
 #include "pc/dos.h"
@@ -8,28 +10,71 @@ namespace rysa {
 
 namespace {
 constexpr u16 kCopyBufferSize = 4096;
-}
+constexpr const char kSideExtension[] = ".$$$";
 
-void copyfile(const char* src, const char* dst) {
+bool same_name(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b) {
+    const char ca = (*a >= 'a' && *a <= 'z') ? char(*a - 32) : *a;
+    const char cb = (*b >= 'a' && *b <= 'z') ? char(*b - 32) : *b;
+    if (ca != cb) return false;
+  }
+  return *a == *b;
+}
+}  // namespace
+
+bool copyfile(const char* src, const char* dst) {
   u8* buffer = static_cast<u8*>(pc::dos_alloc(kCopyBufferSize));
-  if (buffer == nullptr) return;
+  if (buffer == nullptr) return false;
   const int in = pc::dos_open(src, pc::kDosRead);
   if (in < 0) {
     pc::dos_free(buffer);
-    return;
+    return false;
   }
   const int out = pc::dos_create(dst);
   if (out < 0) {
     pc::dos_close(in);
     pc::dos_free(buffer);
-    return;
+    return false;
   }
-  for (int got; (got = pc::dos_read(in, buffer, kCopyBufferSize)) > 0;) {
-    pc::dos_write(out, buffer, u16(got));  // a short or failed write is not noticed
-  }
-  pc::dos_close(out);
+  bool whole = true;
+  int got;
+  while ((got = pc::dos_read(in, buffer, kCopyBufferSize)) > 0)
+    if (pc::dos_write(out, buffer, u16(got)) != got) whole = false;  // a full disk writes short
+  if (got < 0) whole = false;
+  if (pc::dos_close(out) < 0) whole = false;
   pc::dos_close(in);
   pc::dos_free(buffer);
+  return whole;
+}
+
+void sidefilename(char* out, std::size_t size, const char* name) {
+  if (size < sizeof kSideExtension) {
+    if (size > 0) out[0] = 0;
+    return;
+  }
+  // The extension starts at the last dot of the last component of the name.
+  std::size_t stem = std::strlen(name);
+  for (std::size_t i = stem; i > 0; --i) {
+    const char c = name[i - 1];
+    if (c == '\\' || c == '/' || c == ':') break;
+    if (c == '.') {
+      stem = i - 1;
+      break;
+    }
+  }
+  const std::size_t room = size - 1;
+  const std::size_t keep = stem + sizeof kSideExtension - 1 <= room ? stem : room - (sizeof kSideExtension - 1);
+  std::memcpy(out, name, keep);
+  std::memcpy(out + keep, kSideExtension, sizeof kSideExtension);
+}
+
+bool replacefile(const char* side, const char* name) {
+  if (same_name(side, name)) return true;
+  const int handle = pc::dos_open(side, pc::kDosRead);
+  if (handle < 0) return false;  // nothing to put in place: the old file stays
+  pc::dos_close(handle);
+  pc::dos_delete(name);  // there may be no earlier file
+  return pc::dos_rename(side, name) >= 0;
 }
 
 }  // namespace rysa

@@ -124,11 +124,12 @@ void ldrawsh_cga(vptype* vp, s16 x, s16 y, s16 width, s16 height, const u8* data
   }
 }
 
-void ldrawsh_ega(vptype* vp, s16 x, s16 y, s16 width, s16 height, const u8* data, const u16* map) {
+void ldrawsh_ega(vptype* vp, s16 x, s16 y, s16 width, s16 height, const u8* data, const u16* map,
+                 bool planar) {
   const RowClip rows = clip_rows(vp, y, height);
   if (rows.rows <= 0) return;
   const int w = width;
-  if (map == cmtab[kMapOpaque] && x % 8 == 0) {
+  if (planar && map == cmtab[kMapOpaque] && x % 8 == 0) {
     // Planar rows are whole bytes: a width that is not a multiple of 8 ends in padding
     // pixels of colour 0, which the copy draws like the rest.
     static constexpr u8 kPlanes[4] = {8, 4, 2, 1};  // stored colour bit 3, 2, 1, 0
@@ -169,11 +170,12 @@ void ldrawsh_ega(vptype* vp, s16 x, s16 y, s16 width, s16 height, const u8* data
   }
 }
 
-void ldrawsh_vga(vptype* vp, s16 x, s16 y, s16 width, s16 height, const u8* data, const u16* map) {
+void ldrawsh_vga(vptype* vp, s16 x, s16 y, s16 width, s16 height, const u8* data, const u16* map,
+                 bool planar) {
   const RowClip rows = clip_rows(vp, y, height);
   if (rows.rows <= 0) return;
   const int w = width;
-  if (map == cmtab[kMapOpaque] && x % 4 == 0) {
+  if (planar && map == cmtab[kMapOpaque] && x % 4 == 0) {
     static constexpr u8 kPlanes[4] = {8, 4, 2, 1};  // stored column mod 4 = 3, 2, 1, 0
     copy_planes(vp, x, height, data, (w + 3) / 4, 4, kVgaRowBytes, rows, kPlanes);
     return;

@@ -106,7 +106,6 @@ void drawshape(vptype* vp, s16 code, s16 x, s16 y) {
     table &= ~0x40;
   }
   if (table <= 0 || table >= kShapeTables) return;
-  if (map != cmtab[kMapOpaque] && (shm_flags[table] & 1)) map = cmtab[kMapFont];
 
   if (!shm_tbladdr[table]) {
     shm_want[table] = 1;
@@ -115,6 +114,9 @@ void drawshape(vptype* vp, s16 code, s16 x, s16 y) {
   }
   const u8* block = shm_tbladdr[table];
   if (block == LOST) return;
+  // The flags are those of the table as loaded, so the map is chosen only now.
+  if (map != cmtab[kMapOpaque] && (shm_flags[table] & kFlagRawColours)) map = cmtab[kMapFont];
+  const bool planar = x_ourmode != kModeCga && (shm_flags[table] & kFlagPlanar);
 
   // The first shape's data follows the directory, so its offset tells the shape count.
   const int count = (block[0] | block[1] << 8) / 4;
@@ -128,8 +130,8 @@ void drawshape(vptype* vp, s16 code, s16 x, s16 y) {
 
   switch (x_ourmode) {
     case kModeCga: ldrawsh_cga(vp, s16(dx), s16(dy), s16(w), s16(h), data, map); break;
-    case kModeEga: ldrawsh_ega(vp, s16(dx), s16(dy), s16(w), s16(h), data, map); break;
-    default: ldrawsh_vga(vp, s16(dx), s16(dy), s16(w), s16(h), data, map); break;
+    case kModeEga: ldrawsh_ega(vp, s16(dx), s16(dy), s16(w), s16(h), data, map, planar); break;
+    default: ldrawsh_vga(vp, s16(dx), s16(dy), s16(w), s16(h), data, map, planar); break;
   }
 }
 

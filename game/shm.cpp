@@ -97,6 +97,7 @@ DosBlock read_raw_table(int handle, int t) {
 void release(int t) {
   if (shm_tbladdr[t] != LOST) pc::dos_free(shm_tbladdr[t]);
   shm_tbladdr[t] = nullptr;
+  shm_flags[t] = 0;
 }
 
 void release_all() {

@@ -73,7 +73,7 @@ void HeadlessHost::run_event(pc::Machine& m, const ScriptEvent& ev) {
       write_wav(output_file(out_dir_, ev.text), audio_);
       break;
     case EventKind::Stop:
-      throw pc::ProgramExit{ev.status};
+      throw pc::ProgramExit{ev.status, true};
   }
 }
 

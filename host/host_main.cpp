@@ -19,6 +19,7 @@ pc::MachineConfig machine_config(const HostOptions& o) {
   mc.printer = o.printer;
   mc.monochrome = o.monochrome;
   if (o.drive_free) mc.drive_free = *o.drive_free;
+  mc.printer_offline = o.printer_offline;
   return mc;
 }
 
@@ -30,9 +31,9 @@ std::string read_text(const std::filesystem::path& path) {
   return text.str();
 }
 
-int run(int argc, char** argv, pc::ProgramMain program) {
-  HostOptions o = read_options([](const char* name) { return std::getenv(name); });
-  std::vector<std::string> args = dos_args(argc, argv);
+}  // namespace
+
+int run_host(const HostOptions& o, const std::vector<std::string>& args, pc::ProgramMain program) {
   if (o.kind == HostKind::Headless) {
     HeadlessConfig hc;
     hc.machine = machine_config(o);
@@ -50,13 +51,12 @@ int run(int argc, char** argv, pc::ProgramMain program) {
   return status;
 }
 
-}  // namespace
-
 }  // namespace host
 
 int host_main(int argc, char** argv, pc::ProgramMain program) {
   try {
-    return host::run(argc, argv, program);
+    host::HostOptions o = host::read_options([](const char* name) { return std::getenv(name); });
+    return host::run_host(o, host::dos_args(argc, argv), program);
   } catch (const std::exception& e) {
     std::cerr << "host: " << e.what() << "\n";
     return host::kHostErrorStatus;

@@ -39,6 +39,13 @@ HostOptions read_options(const std::function<const char*(const char*)>& getenv) 
   if (auto v = value(getenv, "PC_MONO")) o.monochrome = parse_count(*v, "PC_MONO", 0, 1) == 1;
   if (auto v = value(getenv, "PC_DRIVE_FREE"))
     o.drive_free = parse_count(*v, "PC_DRIVE_FREE", 0, 4000000000u);
+  if (auto v = value(getenv, "PC_PRINTER_OFFLINE"))
+    o.printer_offline = parse_count(*v, "PC_PRINTER_OFFLINE", 0, 1) == 1;
+  if (auto v = value(getenv, "PC_BUILD")) {
+    if (*v == "worx") o.volume_build = VolumeBuild::Worx;
+    else if (*v == "sb") o.volume_build = VolumeBuild::SoundBlaster;
+    else throw OptionError("PC_BUILD=" + *v + ": expected worx or sb");
+  }
   if (auto v = value(getenv, "PC_SCRIPT")) o.script = *v;
   if (auto v = value(getenv, "PC_OUT")) o.out = *v;
   if (auto v = value(getenv, "PC_SDL_SHOT")) o.sdl_shot = *v;

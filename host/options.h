@@ -5,6 +5,8 @@
 //   PC_PRINTER     file that receives what the program prints (default: <drive>/prn.out)
 //   PC_MONO        1: monochrome display adapter
 //   PC_DRIVE_FREE  bytes that writes may still add to the drive (default: no limit)
+//   PC_PRINTER_OFFLINE 1: the printer is off line, writes to it fail
+//   PC_BUILD       the build that rvfile1.EXE to rvfile3.EXE start: worx (default) or sb
 //   PC_SCRIPT      headless: script of host events (default: none, the program runs alone)
 //   PC_OUT         headless: folder for the script's PNG and WAV files (default: .)
 //   PC_SDL_SHOT    sdl: PNG file that receives the window's picture when the program ends
@@ -26,6 +28,8 @@ inline constexpr int kHostErrorStatus = 125;
 inline constexpr int kHostStopStatus = 255;
 
 enum class HostKind { Sdl, Headless };
+// The build of the volume programs that the product's batch files start.
+enum class VolumeBuild { Worx, SoundBlaster };
 
 struct HostOptions {
   HostKind kind = HostKind::Sdl;
@@ -33,6 +37,8 @@ struct HostOptions {
   std::filesystem::path printer;
   bool monochrome = false;
   std::optional<unsigned> drive_free;
+  bool printer_offline = false;
+  VolumeBuild volume_build = VolumeBuild::Worx;
   std::filesystem::path script;
   std::filesystem::path out = ".";
   std::filesystem::path sdl_shot;

@@ -237,7 +237,7 @@ void SdlHost::State::stop(pc::Machine& m) {
   draw(m);
   save_shot();
   SDL_RenderPresent(renderer);
-  throw pc::ProgramExit{kHostStopStatus};
+  throw pc::ProgramExit{kHostStopStatus, true};
 }
 
 void SdlHost::State::handle(pc::Machine& m, const SDL_Event& ev) {

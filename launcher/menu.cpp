@@ -31,7 +31,12 @@ constexpr int kFadeFrames = 96;
 // Run-time error number of a write that did not take all its bytes.
 constexpr int kDiskWriteError = 101;
 
+bool text_mode(int mode) { return (mode >= 0 && mode <= 3) || mode == pc::kMono; }
+
+// The report goes on a text screen: after the picture menu the display is in mode 13h and
+// faded to black, where text memory is not shown.
 [[noreturn]] void runtime_error(int code) {
+  if (!text_mode(pc::con_screen_mode())) pc::con_textmode(pc::kColor80);
   pc::con_printf("Runtime error %d\r\n", code);
   pc::program_exit(code);
 }
@@ -82,8 +87,12 @@ void text_menu() {
   }
 }
 
-bool write_all(int handle, std::string_view text) {
-  return pc::dos_write(handle, text.data(), u16(text.size())) == int(text.size());
+// Writes the text whole: a failed write reports its DOS error number, a short one the
+// run time's disk-write error.
+void write_all(int handle, std::string_view text) {
+  const int written = pc::dos_write(handle, text.data(), u16(text.size()));
+  if (written < 0) runtime_error(-written);
+  if (written != int(text.size())) runtime_error(kDiskWriteError);
 }
 
 }  // namespace
@@ -230,10 +239,8 @@ void writebatch(int a) {
   if (handle < 0) runtime_error(-handle);
   if (a >= 1 && a <= 3) {
     const std::string params = " %1 %2 %3\r\n";
-    if (!write_all(handle, filenames[std::size_t(a)] + params) ||
-        !write_all(handle, filenames[4] + params)) {
-      runtime_error(kDiskWriteError);
-    }
+    write_all(handle, filenames[std::size_t(a)] + params);
+    write_all(handle, filenames[4] + params);
   }
   const int closed = pc::dos_close(handle);
   if (closed < 0) runtime_error(-closed);

@@ -132,6 +132,8 @@ void bell() {
 
 }  // namespace
 
+void con_restart() { start(machine()); }
+
 void con_window(int left, int top, int right, int bottom) {
   State& s = enter();
   if (left < 1 || top < 1 || right < left || bottom < top || right > s.columns ||

@@ -57,6 +57,9 @@ void con_textcolor(int color);
 void con_textbackground(int color);
 void con_textattr(u8 attribute);
 ConsoleInfo con_info();
+// Starts the library afresh from the BIOS mode and cursor, as it is for a program that has just
+// started: each program has a library of its own.
+void con_restart();
 
 // --- output ---
 

@@ -1,5 +1,6 @@
 #include "pc/dos.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include <unistd.h>
@@ -43,6 +44,7 @@ Dos::Dos(Machine& m)
     : drive_(m.config().drive),
       printer_(m.config().printer),
       drive_free_(m.config().drive_free),
+      printer_offline_(m.config().printer_offline),
       budget_(m.config().conventional_memory > m.config().program_size
                   ? m.config().conventional_memory - m.config().program_size
                   : 0) {
@@ -87,6 +89,22 @@ void Dos::free(void* block) {
 }
 
 u32 Dos::free_memory() const { return budget_ - used_; }
+
+Dos::Holdings Dos::holdings() const {
+  Holdings h;
+  for (std::size_t i = 0; i < handles_.size(); ++i) h.open[i] = handles_[i].device != Device::kNone;
+  for (const auto& [p, b] : blocks_) h.blocks.push_back(p);
+  return h;
+}
+
+void Dos::release_since(const Holdings& before) {
+  for (std::size_t i = 0; i < handles_.size(); ++i)
+    if (!before.open[i] && handles_[i].device != Device::kNone) close(int(i));
+  std::vector<void*> left;
+  for (const auto& [p, b] : blocks_)
+    if (std::find(before.blocks.begin(), before.blocks.end(), p) == before.blocks.end()) left.push_back(p);
+  for (void* p : left) free(p);
+}
 
 // --- the program's calls ---
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "pc/types.h"
 
@@ -32,6 +33,7 @@ inline constexpr int kDosInvalidHandle = 6;
 inline constexpr int kDosNotEnoughMemory = 8;
 inline constexpr int kDosInvalidAccess = 12;
 inline constexpr int kDosSeekError = 25;
+inline constexpr int kDosWriteFault = 29;
 
 // Open modes.
 inline constexpr int kDosRead = 0;
@@ -49,7 +51,8 @@ inline constexpr int kDosPrinterHandle = 4;
 inline constexpr int kDosMaxHandles = 20;
 
 // Opens an existing file; mode 0 read, 1 write, 2 read/write (higher bits, the sharing mode,
-// are ignored). "PRN", "PRN:" and "PRN.ext" in any case open the printer.
+// are ignored). "PRN", "PRN:" and "PRN.ext" in any case open the printer; writes to a printer
+// that is off line (MachineConfig::printer_offline) fail with a write fault.
 int dos_open(std::string_view name, int mode);
 // Creates a file, or truncates an existing one, open for read/write.
 int dos_create(std::string_view name);
@@ -103,6 +106,15 @@ class Dos {
   void free(void* block);
   u32 free_memory() const;
 
+  // The files open and the memory blocks held now. When a program started after `before` ends,
+  // release_since closes the files and frees the blocks it left, as DOS does at a program's end.
+  struct Holdings {
+    std::array<bool, kDosMaxHandles> open{};
+    std::vector<void*> blocks;
+  };
+  Holdings holdings() const;
+  void release_since(const Holdings& before);
+
   bool break_check() const { return break_check_; }
   void set_break_check(bool on) { break_check_ = on; }
   // Interrupt 21h functions that are not ours go to the vector found at start.
@@ -128,6 +140,7 @@ class Dos {
   std::filesystem::path drive_;
   std::filesystem::path printer_;
   std::uint64_t drive_free_;
+  bool printer_offline_;
   std::array<Handle, kDosMaxHandles> handles_{};
   u32 budget_;
   u32 used_ = 0;

@@ -313,6 +313,7 @@ int Dos::write(int handle, const void* buf, u16 count) {
 
 int Dos::write_printer(const void* buf, u16 count) {
   if (count == 0) return 0;
+  if (printer_offline_) return -kDosWriteFault;
   HostFd out(::open(printer_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
   if (!out.ok()) return -kDosAccessDenied;
   return write_all(out.get(), buf, count);

@@ -29,17 +29,29 @@ void GamePort::set_stick(int stick, double x, double y) {
 
 void GamePort::set_button(int button, bool pressed) { pressed_.at(button) = pressed; }
 
-void GamePort::set_connected(int stick, bool connected) { connected_.at(stick) = connected; }
+void GamePort::set_connected(int stick, bool connected) {
+  if (connected_.at(stick) == connected) return;
+  connected_[size_t(stick)] = connected;
+  // A one-shot that is running goes on without a resistor until one is plugged in, and then
+  // ends after that stick's time.
+  for (int axis = 2 * stick; axis < 2 * stick + 2; ++axis) {
+    if (m_.now() >= ends_[size_t(axis)]) continue;
+    ends_[size_t(axis)] = connected ? m_.now() + axis_time(axis) : kNever;
+  }
+}
 
 Ticks GamePort::axis_time(int axis) const {
-  if (!connected_.at(stick_of_axis(axis))) return 0;
+  if (!connected_.at(stick_of_axis(axis))) return kNever;
   double kiloohms = (position_.at(axis) + 1.0) / 2.0 * kFullScaleKiloohms;
   double us = kBaseMicroseconds + kMicrosecondsPerKiloohm * kiloohms;
   return Ticks(std::llround(us * double(kPitHz) / 1e6));
 }
 
 void GamePort::trigger() {
-  for (int axis = 0; axis < 4; ++axis) ends_[axis] = m_.now() + axis_time(axis);
+  for (int axis = 0; axis < 4; ++axis) {
+    const Ticks t = axis_time(axis);
+    ends_[size_t(axis)] = t == kNever ? kNever : m_.now() + t;
+  }
 }
 
 u8 GamePort::read() const {

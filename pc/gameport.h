@@ -15,12 +15,15 @@ class GamePort {
   void set_stick(int stick, double x, double y);
   // Button 0 to 3 of the port (0, 1 joystick A; 2, 3 joystick B).
   void set_button(int button, bool pressed);
-  // Whether a stick is plugged in (without one, its axis bits never go high).
+  // Whether a stick is plugged in. Without one nothing ends its axes' one-shots: after a
+  // write to the port its axis bits stay high.
   void set_connected(int stick, bool connected);
   bool connected(int stick) const { return connected_.at(stick); }
 
-  // How long axis 0 to 3 stays high after a write to the port, at its current position.
+  // How long axis 0 to 3 stays high after a write to the port, at its current position;
+  // kNever without a stick.
   Ticks axis_time(int axis) const;
+  static constexpr Ticks kNever = ~Ticks(0);
 
  private:
   u8 read() const;

@@ -63,6 +63,8 @@ struct MachineConfig {
   // drive beyond it writes what fits and returns the short count, as DOS does on a full disk.
   // Deletes and truncations give nothing back.
   std::uint64_t drive_free = UINT64_MAX;
+  // A printer that is off line: writes to "PRN" fail with a write fault.
+  bool printer_offline = false;
   Host* host = nullptr;
 };
 

@@ -15,8 +15,12 @@
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/program.h"
-#include "shell/placeholders.h"
 #include "shell/rvol.h"
+#include "shell/verdan_cfg.h"
+#include "shell/verdan_menu.h"
+#include "shell/verdan_panels.h"
+#include "world/rinfo.h"
+#include "world/rman.h"
 
 namespace rysa {
 
@@ -81,28 +85,6 @@ void want_tables(std::initializer_list<int> tables) {
   for (int t : tables) shm_want[t] = 1;
 }
 
-void layout_game_window() {
-  defwin(&ourwin, 0, 0, 19, 10, 4, 5, 1);
-  gamevp = &ourwin.inner;
-  cmdvp = &ourwin.upper;
-  statvp = &ourwin.lower;
-  botvp = {.x = 0, .y = 188, .width = 320, .height = 12, .originx = 0, .originy = 0};
-  scrnxs = 15;
-  scrnys = 11;
-}
-
-// With a face picture (VGA only) the level window is wider and its face pane spans the
-// whole text height.
-void layout_level_window() {
-  if (facetable != 0 && x_ourmode == kModeVga) {
-    defwin(&levelwin, 12, 48, 11, 4, 4, 0, 0);
-    levelwin.upper.y = levelwin.inner.y;
-    levelwin.upper.height = levelwin.inner.height;
-  } else {
-    defwin(&levelwin, 13, 48, 8, 4, 0, 0, 0);
-  }
-}
-
 void show_game_window() {
   if (xdemoflag != 0) {
     setpagemode(0);
@@ -121,6 +103,25 @@ void show_game_window() {
 }
 
 }  // namespace
+
+// The game window with its panels and the bottom line; the level window, which is wider with
+// a face picture (VGA only), its face pane spanning the whole text height.
+void layout_windows() {
+  defwin(&ourwin, 0, 0, 19, 10, 4, 5, 1);
+  gamevp = &ourwin.inner;
+  cmdvp = &ourwin.upper;
+  statvp = &ourwin.lower;
+  botvp = {.x = 0, .y = 188, .width = 320, .height = 12, .originx = 0, .originy = 0};
+  scrnxs = 15;
+  scrnys = 11;
+  if (facetable != 0 && x_ourmode == kModeVga) {
+    defwin(&levelwin, 12, 48, 11, 4, 4, 0, 0);
+    levelwin.upper.y = levelwin.inner.y;
+    levelwin.upper.height = levelwin.inner.height;
+  } else {
+    defwin(&levelwin, 13, 48, 8, 4, 0, 0, 0);
+  }
+}
 
 int main(int argc, char** argv) {
   cfg_getpath(argc, argv);
@@ -154,8 +155,7 @@ int main(int argc, char** argv) {
   shm_do();
   fout();
   std::memcpy(vgapal, oldvgapal, sizeof vgapal);
-  layout_game_window();
-  layout_level_window();
+  layout_windows();
   initinfo();
   initobjinfo();
   initboard();

@@ -20,5 +20,7 @@ int main(int argc, char** argv);
 void fin();
 void fout();
 void pleasewait();
+// Lays out the game window, its viewports, the bottom line and the level window.
+void layout_windows();
 
 }  // namespace rysa

@@ -16,7 +16,7 @@
 #include "shell/rvol.h"
 #include "shell/verdan.h"
 #include "shell/verdan_cfg.h"
-#include "tools/boardfile.h"
+#include "shell/boardfile.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
 #include "world/rplayer.h"
@@ -35,6 +35,7 @@ constexpr s16 kEnterKey = 13;
 constexpr s16 kEscapeKey = 27;
 constexpr int kSlots = 6;
 constexpr u16 kMaxTextLength = 0xFFFF;
+constexpr std::size_t kSideNameBytes = kBoardNameBytes + 4;  // a name and its ".$$$"
 
 static_assert(BOARD_XS == bf::kColumns && BOARD_YS == bf::kRows);
 static_assert(MAX_OBJS == bf::kMaxObjects && NUM_KINDS == bf::kKinds && NUM_TILES == bf::kTiles);
@@ -62,15 +63,14 @@ s32 read_span(int handle, std::span<u8> out) {
   return total;
 }
 
-// Writes the whole span in pieces; false when a write reports an error.
+// Writes the whole span in pieces; false when a write reports an error or writes short (a
+// full disk reports no error, only a short count).
 bool write_span(int handle, std::span<const u8> in) {
   std::size_t done = 0;
   while (done < in.size()) {
     const u16 piece = u16(std::min<std::size_t>(in.size() - done, 0x8000));
-    const int put = pc::dos_write(handle, in.data() + done, piece);
-    if (put < 0) return false;
-    if (put == 0) break;  // the disk is full: DOS reports no error
-    done += std::size_t(put);
+    if (pc::dos_write(handle, in.data() + done, piece) != piece) return false;
+    done += piece;
   }
   return true;
 }
@@ -160,6 +160,48 @@ void wait_tick() {
 
 void colour(s16 c) { fontcolor(cmdvp, c, 1); }
 
+// Writes the board: true when every write was whole.
+bool write_board(int handle) {
+  encode_cells();
+  if (!write_span(handle, cellbytes)) return false;
+  const int count = std::clamp<int>(numobjs, 1, MAX_OBJS);
+  bf::put16(countbytes, 0, u16(count));
+  if (!write_span(handle, countbytes)) return false;
+  const std::span<u8> records(objbytes.data(), bf::kObjectBytes * std::size_t(count));
+  for (int o = 0; o < count; ++o)
+    bf::put_object(records.subspan(bf::kObjectBytes * std::size_t(o), bf::kObjectBytes), objs[o]);
+  if (!write_span(handle, records)) return false;
+  bf::put_player(plbytes, pl);
+  if (!write_span(handle, plbytes)) return false;
+
+  for (int o = 0; o < count; ++o) {
+    const char* text = objs[o].text;
+    if (!text) continue;
+    u32 length = 0;
+    while (length < kMaxTextLength && text[length]) ++length;
+    std::array<u8, 2> lenbytes{};
+    bf::put16(lenbytes, 0, u16(length));
+    const u8 nul = 0;
+    if (!write_span(handle, lenbytes) ||
+        !write_span(handle, std::span<const u8>(reinterpret_cast<const u8*>(text), length)) ||
+        !write_span(handle, std::span<const u8>(&nul, 1)))
+      return false;
+  }
+  return true;
+}
+
+// Writes the board into a new file: 0, or the build's exit code for a file that cannot be
+// created or written whole (the unfinished file is removed).
+int write_board_file(const char* name) {
+  const int handle = pc::dos_create(name);
+  if (handle < 0) return build.err_board_create;
+  bool whole = write_board(handle);
+  if (pc::dos_close(handle) < 0) whole = false;
+  if (whole) return 0;
+  pc::dos_delete(name);
+  return build.err_board_write;
+}
+
 }  // namespace
 
 void saveslotname(char (&out)[kBoardNameBytes], s16 slot) { slotfile(out, slot, "."); }
@@ -220,37 +262,13 @@ void loadboard(const char* name) {
 }
 
 void saveboard(const char* name) {
-  const int handle = pc::dos_create(name);
-  if (handle < 0) rexit(build.err_board_create);
-  encode_cells();
-  if (!write_span(handle, cellbytes)) {
-    pc::dos_close(handle);
-    rexit(build.err_board_write);
+  char side[kSideNameBytes];
+  sidefilename(side, sizeof side, name);
+  if (const int code = write_board_file(side)) rexit(code);
+  if (!replacefile(side, name)) {
+    pc::dos_delete(side);
+    rexit(build.err_board_create);
   }
-
-  const int count = std::clamp<int>(numobjs, 1, MAX_OBJS);
-  bf::put16(countbytes, 0, u16(count));
-  write_span(handle, countbytes);
-  const std::span<u8> records(objbytes.data(), bf::kObjectBytes * std::size_t(count));
-  for (int o = 0; o < count; ++o)
-    bf::put_object(records.subspan(bf::kObjectBytes * std::size_t(o), bf::kObjectBytes), objs[o]);
-  write_span(handle, records);
-  bf::put_player(plbytes, pl);
-  write_span(handle, plbytes);
-
-  for (int o = 0; o < count; ++o) {
-    const char* text = objs[o].text;
-    if (!text) continue;
-    u32 length = 0;
-    while (length < kMaxTextLength && text[length]) ++length;
-    std::array<u8, 2> lenbytes{};
-    bf::put16(lenbytes, 0, u16(length));
-    write_span(handle, lenbytes);
-    write_span(handle, std::span<const u8>(reinterpret_cast<const u8*>(text), length));
-    const u8 nul = 0;
-    pc::dos_write(handle, &nul, 1);
-  }
-  pc::dos_close(handle);
 }
 
 s16 loadsavewin(const char* title, const char* empty) {
@@ -297,15 +315,26 @@ void savegame() {
   for (int i = 0; i < 7 && savename[slot][i]; ++i) name[i] = savename[slot][i];
   if (winput(cmdvp, 20, s16(13 + 8 * slot), 2, name, 7) == kEscapeKey) return;
   if (!name[0]) return;
-  std::copy(std::begin(name), std::end(name), savename[slot]);
 
-  char file[kBoardNameBytes];
-  saveslotname(file, slot);
-  saveboard(file);
-  if (file_exists(tempname)) {
-    saveslotmname(file, slot);
-    copyfile(tempname, file);
+  // Both files are written beside the slot's earlier ones and put in their place only when
+  // both are complete; the slot takes its name only then.
+  char board[kBoardNameBytes], copy[kBoardNameBytes];
+  char board_side[kSideNameBytes], copy_side[kSideNameBytes];
+  saveslotname(board, slot);
+  saveslotmname(copy, slot);
+  sidefilename(board_side, sizeof board_side, board);
+  sidefilename(copy_side, sizeof copy_side, copy);
+  int code = write_board_file(board_side);
+  const bool in_level = code == 0 && file_exists(tempname);
+  if (in_level && !copyfile(tempname, copy_side)) code = build.err_board_write;
+  if (code == 0 && (!replacefile(board_side, board) || (in_level && !replacefile(copy_side, copy))))
+    code = build.err_board_create;
+  if (code != 0) {
+    pc::dos_delete(board_side);
+    pc::dos_delete(copy_side);
+    rexit(code);
   }
+  std::copy(std::begin(name), std::end(name), savename[slot]);
   savecfg();
 }
 

@@ -15,15 +15,20 @@ extern char curlevel[kBoardNameBytes];      // name of the board last loaded
 // kinds become KILLME (object 0: PLAYER), inventory counts are kept to 0-15 and items
 // outside 0-10 are dropped, and every text ends inside its block.
 void loadboard(const char* name);
-// Writes a board file; a file that cannot be created or whose cells cannot be written ends
-// the program with the build's code.
+// Writes a board file. The board goes into a new file beside `name` (extension ".$$$"), which
+// takes the place of the old one only when every write was whole. A file that cannot be
+// created or put in place, or a write that fails or writes short (a full disk), ends the
+// program with the build's code; the old file is then kept.
 void saveboard(const char* name);
 
 // The slot chooser in the control panel: the slot 0 to 5, or -1 for Escape.
 s16 loadsavewin(const char* title, const char* empty);
 // 1 when a saved game was restored, 0 when nothing happened.
 s16 loadgame();
-// Saves the game into a chosen, named slot.
+// Saves the game into a chosen, named slot: the board and, inside a level, the copy of the
+// temporary board, each written beside the slot's earlier file and put in its place when both
+// are complete; the slot takes the name after that. A failure ends the program as saveboard
+// does, with the earlier save and its name kept.
 void savegame();
 
 // File names of slot 0-5: the board, and the copy of the temporary board ("m." file).

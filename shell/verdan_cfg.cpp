@@ -11,6 +11,7 @@
 #include <span>
 
 #include "game/config.h"
+#include "game/copyfile.h"
 #include "game/grl.h"
 #include "game/win.h"
 #include "pc/dos.h"
@@ -204,11 +205,15 @@ void savecfg() {
   std::memcpy(out.data() + kNameTableBytes + kScoreTableBytes, savename, kSlotTableBytes);
   cfg_to_bytes(cf, out.last<kCfgRecordBytes>());
 
+  // Written beside the file and put in its place when whole, so a full disk keeps the old file.
   const auto name = file_name();
-  const int handle = pc::dos_create(name.data());
+  std::array<char, kPathBytes + 20> side{};
+  sidefilename(side.data(), side.size(), name.data());
+  const int handle = pc::dos_create(side.data());
   if (handle < 0) return;
-  pc::dos_write(handle, image.data(), u16(image.size()));
-  pc::dos_close(handle);
+  bool whole = pc::dos_write(handle, image.data(), u16(image.size())) == int(image.size());
+  if (pc::dos_close(handle) < 0) whole = false;
+  if (!whole || !replacefile(side.data(), name.data())) pc::dos_delete(side.data());
 }
 
 void printhi_score(s16 mode, s32 score) {

@@ -43,6 +43,7 @@ constexpr s16 kIndicatorOff = 0x60A;
 constexpr s16 kInvTable = 14;
 constexpr s16 kBarSegment = 0xE2A;
 constexpr s16 kBarEnd = 0xE2B;
+constexpr int kBarPieceWidth = 3;  // width of the segment and end pictures
 constexpr s16 kLevelTexts = 32;
 
 s16 length_of(const char* s) { return s16(std::strlen(s)); }
@@ -84,9 +85,10 @@ bool labels_of(s8 kind, Labels& out) {
 }
 
 void draw_health(s16 health) {
-  if (health < 1) return;
-  // As many segments as fit the panel; a stored health beyond that draws a full bar.
-  const s16 last = s16(std::min<int>(health - 1, (statvp->width - 44) / 3));
+  // As many segments as leave the end piece inside the panel: a stored health beyond that
+  // draws a full bar, one below 0 the bar of 0 (the end piece alone, at x 37).
+  const int most = (statvp->width - 40 - kBarPieceWidth) / 3;
+  const s16 last = s16(std::clamp<int>(health - 1, -1, most));
   for (s16 i = 0; i < last; ++i) drawshape(statvp, kBarSegment, s16(42 + 3 * i), 2);
   drawshape(statvp, kBarEnd, s16(40 + 3 * last), 2);
 }
@@ -183,8 +185,7 @@ void drawstats() {
   wprint(statvp, 2, 2, kFont2, "HEALTH");
   fontcolor(statvp, -4, back);
   draw_health(pl.health);
-  fontcolor(statvp, -5, back);
-  wprint(statvp, 33, 10, kFont2, "SCORE");
+  wprint(statvp, 33, 10, kFont2, "SCORE");  // still in the bar's colour
   decimal(num, pl.score);
   wprint(statvp, s16(63 - kFont2Pitch * length_of(num)), 16, kFont2, num);
 

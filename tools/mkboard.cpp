@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/boardfile.h"
+#include "shell/boardfile.h"
 
 namespace {
 

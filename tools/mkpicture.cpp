@@ -11,13 +11,21 @@
 //   key K C                         art key character K draws colour C ('.' is transparent)
 //   art X Y SCALE                   then lines of keys up to a line "end"; each key is a
 //                                   SCALE by SCALE square
+//   font FILE                       a shape-table source (path from this source's folder) whose
+//                                   shape N is character N: colour 1 its text, 2 its shade
+//   text X Y W C S "TEXT"           TEXT in the font, centred in the W pixels from X (W 0: from
+//                                   X), top row Y; text pixels in colour C, shade pixels in S
+//                                   (-1: none); each character as wide as its shape
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tools/shapefile.h"
 
 namespace {
 
@@ -28,6 +36,8 @@ struct Picture {
   std::vector<unsigned char> pixels = std::vector<unsigned char>(kWidth * kHeight, 0);
   std::array<unsigned char, 768> palette{};
   std::array<int, 128> keys{};
+  shapetools::ShapeTable font;
+  bool has_font = false;
 
   Picture() { keys.fill(-1); }
   void plot(int x, int y, int c) {
@@ -38,6 +48,39 @@ struct Picture {
       for (int i = x; i < x + w; ++i) plot(i, j, c);
   }
 };
+
+// The quoted text that ends a line.
+std::string quoted(std::istringstream& words) {
+  std::string rest;
+  std::getline(words, rest);
+  const std::size_t open = rest.find('"');
+  const std::size_t close = rest.rfind('"');
+  if (open == std::string::npos || close == open || rest.find_first_not_of(' ', close + 1) != std::string::npos ||
+      rest.find_first_not_of(' ') != open)
+    throw std::runtime_error("expected a text in double quotes");
+  return rest.substr(open + 1, close - open - 1);
+}
+
+void draw_text(Picture& pic, int x, int y, int box, int colour, int shade, const std::string& text) {
+  if (!pic.has_font) throw std::runtime_error("text before any font");
+  int width = 0;
+  for (unsigned char c : text) {
+    if (c >= pic.font.shapes.size() || pic.font.shapes[c].w == 0)
+      throw std::runtime_error(std::string("character '") + char(c) + "' is not in the font");
+    width += pic.font.shapes[c].w;
+  }
+  if (box > 0) x += (box - width) / 2;
+  for (unsigned char c : text) {
+    const shapetools::Shape& s = pic.font.shapes[c];
+    for (int j = 0; j < s.h; ++j)
+      for (int i = 0; i < s.w; ++i) {
+        const int v = s.pixels[std::size_t(j * s.w + i)];
+        if (v == 1) pic.plot(x + i, y + j, colour);
+        if (v == 2 && shade >= 0) pic.plot(x + i, y + j, shade);
+      }
+    x += s.w;
+  }
+}
 
 int number(std::istringstream& words, int low, int high, const char* what) {
   long v = 0;
@@ -110,6 +153,19 @@ void read_source(const std::string& path, Picture& pic) {
             pic.rect(x + int(col) * scale, y + row * scale, scale, scale, pic.keys[k]);
           }
         }
+      } else if (cmd == "font") {
+        std::string file;
+        if (!(words >> file)) fail("expected a file");
+        std::string error;
+        const std::filesystem::path font = std::filesystem::path(path).parent_path() / file;
+        if (!shapetools::read_table_source(font, pic.font, error)) fail(error);
+        pic.has_font = true;
+      } else if (cmd == "text") {
+        const int x = number(words, -kWidth, kWidth, "x"), y = number(words, -kHeight, kHeight, "y");
+        const int box = number(words, 0, kWidth, "a width");
+        const int colour = number(words, 0, 255, "a colour");
+        const int shade = number(words, -1, 255, "a shade colour");
+        draw_text(pic, x, y, box, colour, shade, quoted(words));
       } else {
         fail("unknown command '" + cmd + "'");
       }

@@ -87,13 +87,13 @@ void updbkgnd() {
   }
 }
 
-void updobjs(s16 mode) {
-  // A handler may replace the whole table (a board loaded at a checkpoint); the list then
-  // names records of the old board and the tick ends there.
+namespace {
+
+// Steps 2 and 3 of the tick over the active list; false when a handler replaced the whole
+// table (a board loaded at a checkpoint), which ends the walk: the list names the old board.
+bool update_active(s16 mode) {
   const u16 generation = objgeneration;
   const auto replaced = [&] { return objgeneration != generation; };
-
-  build_active_list();
   scrollxd = 0;
   scrollyd = 0;
   oldx0 = objs[0].x;
@@ -105,7 +105,7 @@ void updobjs(s16 mode) {
     if (mode != 0) {
       if (objs[o].hitdelay > 0) --objs[o].hitdelay;
       const s16 changed = sendmsg(o, MSG_UPDATE, 0);
-      if (replaced()) return;
+      if (replaced()) return false;
       if (changed != 0) objs[o].modflg |= CELL_MARKS;
     } else {
       objs[o].modflg |= CELL_MARKS;
@@ -115,15 +115,25 @@ void updobjs(s16 mode) {
         const s16 p = scrnobjs[j];
         if (p == o || !overlap(rect_of(objs[o]), rect_of(objs[p]))) continue;
         sendmsg(o, MSG_TOUCH, p);
-        if (replaced()) return;
+        if (replaced()) return false;
         objs[o].modflg |= CELL_MARKS;
         sendmsg(p, MSG_TOUCH, o);
-        if (replaced()) return;
+        if (replaced()) return false;
         objs[p].modflg |= CELL_MARKS;
       }
     }
     if (objs[o].modflg & CELL_MARKS) mark_cells(before);
   }
+  return true;
+}
+
+}  // namespace
+
+void updobjs(s16 mode) {
+  build_active_list();
+  // After a replacement nothing more of the old board acts; the new board's objects near the
+  // view are listed, and marked where they stand on cells the loading marked.
+  if (!update_active(mode)) build_active_list();
 
   for (s16 i = 0; i < numscrnobjs; ++i) {
     objtype& obj = objs[scrnobjs[i]];

@@ -29,14 +29,12 @@ s16 msg_block(s16, s16, s16) { return 0; }
 
 // PLACEHOLDER handlers: draw only.
 s16 msg_apple(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_knife(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_macrotrig(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_checkpt(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_gorp(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_key(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_pad(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_wiseman(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_tiny(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_door(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_falldoor(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_bridger(s16 o, s16 msg, s16) { return draw_only(o, msg); }
@@ -45,15 +43,8 @@ s16 msg_switch(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_gem(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_stalag(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_kova(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_spinblad(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_button(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_rysafish(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_rysaspider(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_rysabird(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_rysafrog(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_elev(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_firebullet(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_fishbullet(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_flag(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 
 }  // namespace rysa

@@ -11,7 +11,7 @@ constexpr s16 MAP_LEVEL = 127;    // the level number of the map board
 constexpr s16 START_HEALTH = 6;
 constexpr s16 PL_SPARE_BYTES = 22;
 
-// Stored in board files as 70 bytes (tools/boardfile.h reads and writes it field by field).
+// Stored in board files as 70 bytes (shell/boardfile.h reads and writes it field by field).
 struct pltype {
   s16 level;
   s16 health;
@@ -74,5 +74,18 @@ void p_reenter(s16 reload);
 extern s16 fidgetnum;
 extern const s16 fidgetseq[4][4];
 s16 playerframe();
+
+// Her forms (rplayer_forms): the view request that follows object 0, with the look request
+// in pixels (-2, 0 or 2); and the change of object 0 into the form of a transformation item
+// (refused, with nothing changed, when the form fits neither with the feet nor with the top
+// where she stands).
+void calc_scroll(s16 look);
+void playerxfm(s16 item);
+// The frame the draw message of object 0's form (fish, frog, bird, map walker) shows now; -1
+// for any other kind.
+s16 formframe();
+
+// Her weapons (rplayer_weapons): 1 until the knife's first-time hint has been shown.
+extern s16 first_knife;
 
 }  // namespace rysa

@@ -45,11 +45,15 @@ struct Tick {
 };
 
 bool aligned(const objtype& p) { return (p.x & 15) == 0; }
+
+// The facing as a direction. The frog form leaves its last step (4 or 8) in the facing word;
+// throws and the dropped bag go one place beside her all the same.
+s16 facing(const objtype& p) { return s16((p.extra > 0) - (p.extra < 0)); }
 s16 cell_floor(s16 y) { return s16(y & ~15); }
 
 void drop_bag(const objtype& p) {
   if (key != 32 || invcount(INV_COINS) <= 0) return;
-  const s16 t = addobj(TOKEN, s16(p.x + 16 * p.extra), s16(p.y + 16));
+  const s16 t = addobj(TOKEN, s16(p.x + 16 * facing(p)), s16(p.y + 16));
   if (t == 0) return;
   objs[t].cnt = kBagCnt;
   if (trymove(t, objs[t].x, objs[t].y) == 0) {
@@ -277,13 +281,15 @@ s16 flying_blades() {
 void throw_weapon(const objtype& p) {
   fire2off = 1;
   if (p.extra == 0) return;
-  const s16 x = s16(p.x + 12 * p.extra + 4);
+  const s16 dir = facing(p);
+  const s16 x = s16(p.x + 12 * dir + 4);
   const s16 y = s16(p.y + 2);
-  const s16 dir = p.extra;
   if (invcount(INV_BLADE) > flying_blades()) {
     const s16 b = addobj(SPINBLAD, x, y);
-    if (b != 0) objs[b].xd = s16(6 * dir);
-    snd_play(2, SND_BLADE);
+    if (b != 0) {  // a full table makes no blade, and nothing is heard
+      objs[b].xd = s16(6 * dir);
+      snd_play(2, SND_BLADE);
+    }
   } else if (takeinv(INV_KNIFE) != 0) {
     const s16 k = addobj(KNIFE, x, y);
     if (k != 0 && cando(k, objs[k].x, objs[k].y, 1) == 1) {
@@ -319,8 +325,7 @@ s16 update() {
     r.redraw = 1;
   }
   touchbkgnd(0);
-  // TODO(view following): calc_scroll(r.look) once the view-following routine exists.
-  (void)r.look;
+  calc_scroll(r.look);
   return r.redraw;
 }
 

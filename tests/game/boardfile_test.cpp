@@ -32,7 +32,7 @@
 #include "shell/rvol.h"
 #include "shell/verdan.h"
 #include "shell/verdan_cfg.h"
-#include "tools/boardfile.h"
+#include "shell/boardfile.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
 #include "world/refresh.h"
@@ -51,7 +51,22 @@ class BoardFile : public ::testing::Test {
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     drive_ = pattern;
     fs::copy_file(fs::path(TEST_BINARY_DIR) / "drive" / "rysa1.sha", drive_ / "rysa1.sha");
-    pc::MachineConfig cfg;
+    boot({});
+  }
+  ~BoardFile() override {
+    zapobjs();
+    shm_exit();
+    machine_.reset();
+    fs::remove_all(drive_);
+  }
+
+  // A fresh machine on the drive (with cfg's limits), the game library and an empty board.
+  void boot(pc::MachineConfig cfg) {
+    if (machine_) {
+      zapobjs();
+      shm_exit();
+      machine_.reset();
+    }
     cfg.drive = drive_;
     machine_ = std::make_unique<pc::Machine>(cfg);
     x_ourmode = kModeVga;
@@ -68,11 +83,11 @@ class BoardFile : public ::testing::Test {
     cmdvp = &ourwin.upper;
     gamevp = &ourwin.inner;
   }
-  ~BoardFile() override {
-    zapobjs();
-    shm_exit();
-    machine_.reset();
-    fs::remove_all(drive_);
+  // Restarts with a drive that takes only `bytes` more.
+  void fill_drive_but(std::uint64_t bytes) {
+    pc::MachineConfig cfg;
+    cfg.drive_free = bytes;
+    boot(cfg);
   }
 
   Bytes get(const std::string& name) {
@@ -538,9 +553,83 @@ TEST_F(BoardFile, ChooserStartsOnTheSlotUsedLast) {
 
 TEST_F(BoardFile, SaveboardFailuresEndWithTheBuildsCodes) {
   make_board(0);
-  // A folder of that name cannot be created as a file.
+  // A folder of that name cannot be created as a file, nor can a file in a missing folder.
   fs::create_directories(drive_ / "taken");
   EXPECT_EQ(exit_code_of([] { saveboard("taken"); }), build.err_board_create);
+  EXPECT_EQ(exit_code_of([] { saveboard("NOWHERE\\b.ry1"); }), build.err_board_create);
+  EXPECT_TRUE(fs::is_directory(drive_ / "taken"));
+  EXPECT_EQ(fs::directory_iterator(drive_ / "taken"), fs::directory_iterator());
+  EXPECT_FALSE(exists("taken.$$$"));
+}
+
+// A board with 100 objects, nine of them with a text.
+void hundred_objects_board() {
+  make_board(5);
+  for (int i = 1; i < 100; ++i) {
+    const s16 o = addobj(s16(i % 2 ? APPLE : TXTMSG), s16(16 * i), 64);
+    if (i % 10 == 0) {
+      objs[o].text = static_cast<char*>(pc::dos_alloc(6));
+      std::strcpy(objs[o].text, "HELLO");
+    }
+  }
+}
+
+// A drive that fills up while a board is written: every write is checked, the program ends
+// with the build's write code, and the earlier file stays as it was with nothing left beside.
+TEST_F(BoardFile, FullDriveEndsTheSaveAndKeepsTheEarlierBoard) {
+  hundred_objects_board();
+  saveboard("whole.ry1");
+  const Bytes whole = get("whole.ry1");
+  const Bytes earlier = {1, 2, 3, 4};
+  ASSERT_EQ(whole.size(), boardfile::board_bytes(100) + 9 * (2 + 5 + 1));
+  const std::size_t cuts[] = {0, 100, 16384, 16385, 16386 + 31 * 50, 16386 + 31 * 100 + 69,
+                              boardfile::board_bytes(100) + 1, whole.size() - 1};
+  for (std::size_t room : cuts) {
+    SCOPED_TRACE(room);
+    fill_drive_but(room);
+    hundred_objects_board();
+    put("game.ry1", earlier);
+    EXPECT_EQ(exit_code_of([] { saveboard("game.ry1"); }), build.err_board_write);
+    EXPECT_EQ(get("game.ry1"), earlier);
+    EXPECT_FALSE(exists("game.$$$"));
+  }
+  fill_drive_but(whole.size());
+  hundred_objects_board();
+  put("game.ry1", earlier);
+  EXPECT_EQ(exit_code_of([] { saveboard("game.ry1"); }), std::nullopt);
+  EXPECT_EQ(get("game.ry1"), whole);
+  EXPECT_FALSE(exists("game.$$$"));
+}
+
+// A saved game that cannot be written whole keeps the slot's earlier save, its copy of the
+// temporary board and its name, in memory and in the configuration file.
+TEST_F(BoardFile, FullDriveKeepsTheEarlierSaveAndItsName) {
+  hundred_objects_board();
+  saveboard("whole.ry1");
+  const std::size_t board_size = get("whole.ry1").size();
+  const Bytes temp(20000, 7), old_board = {1, 2, 3}, old_copy = {4, 5};
+  for (std::size_t room : {std::size_t(0), board_size - 1, board_size + 10000}) {
+    SCOPED_TRACE(room);
+    boot({});
+    std::strcpy(savename[2], "OLD");
+    savecfg();
+    const Bytes cfg = get("rysa1.cfg");
+    fill_drive_but(room);
+    loadcfg();
+    put("ry1save.2", old_board);
+    put("ry1savem.2", old_copy);
+    put("temp", temp);
+    hundred_objects_board();
+    choose(2);
+    type("NEW\r");
+    EXPECT_EQ(exit_code_of([] { savegame(); }), build.err_board_write);
+    EXPECT_STREQ(savename[2], "OLD");
+    EXPECT_EQ(get("rysa1.cfg"), cfg);
+    EXPECT_EQ(get("ry1save.2"), old_board);
+    EXPECT_EQ(get("ry1savem.2"), old_copy);
+    EXPECT_FALSE(exists("ry1save.$$$"));
+    EXPECT_FALSE(exists("ry1savem.$$$"));
+  }
 }
 
 // --- the sample boards ---

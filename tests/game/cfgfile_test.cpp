@@ -136,6 +136,22 @@ TEST_F(CfgFile, FileGoesIntoTheDataDirectory) {
   std::strcpy(path, "");
 }
 
+// On a full disk the file is not written, and the one written before stays whole.
+TEST_F(CfgFile, FullDiskKeepsTheEarlierFile) {
+  start("fulldisk");
+  fill_tables();
+  savecfg();
+  const Bytes earlier = read_file(cfg_path());
+  config.drive_free = 253;
+  m.reset();
+  m = std::make_unique<pc::Machine>(config);
+  std::strcpy(savename[1], "NEW");
+  savecfg();
+  EXPECT_EQ(read_file(cfg_path()), earlier);
+  EXPECT_EQ(std::distance(fs::directory_iterator(drive), fs::directory_iterator()), 1);
+  config.drive_free = UINT64_MAX;
+}
+
 // A missing or empty file clears the tables and asks for the whole set-up.
 TEST_F(CfgFile, MissingOrEmptyFileClearsTheTables) {
   for (bool empty : {false, true}) {
@@ -359,7 +375,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, HiNameRoom,
                          ::testing::Values(RoomCase{12345, "ABCDEFGHIJ", "ABCDE"},
                                            RoomCase{123456, "ABCDEFGHIJ", "ABCDE"},
                                            RoomCase{1234, "ABCDEFGHIJ", "ABCDEF"},
-                                           RoomCase{100000000, "ABCDEFGHIJ", "ABC"}));
+                                           RoomCase{100000000, "ABCDEFGHIJ", "ABC"}),
+                         [](const auto& i) { return "Score" + std::to_string(i.param.score); });
 
 TEST_F(HiScores, OneDigitScoreAllowsEightCharacters) {
   for (int i = 0; i < kHiCount; ++i) hiscore[i] = 0;

@@ -41,8 +41,9 @@ int run_dialog(int, char**) {
   return 0;
 }
 
-// doconfig on a fresh machine; each key is typed 100 ms after the previous one, and the text
-// screen is kept as it stood just before each key.
+// doconfig on a fresh machine; the first key is typed after 400 ms (looking for a missing stick
+// takes a sixth of a second with interrupts off), each further key 100 ms after the previous
+// one, and the text screen is kept as it stood just before each key.
 struct Dialog : ::testing::Test {
   pc::Machine m;
   std::vector<std::vector<std::string>> before_key;
@@ -59,7 +60,7 @@ struct Dialog : ::testing::Test {
   }
 
   int dialog(const std::string& keys) {
-    pc::Ticks t = m.now();
+    pc::Ticks t = m.now() + pc::ticks_from_ms(300);
     for (char c : keys) {
       t += pc::ticks_from_ms(100);
       m.scheduler().at(t, [this, c] {
@@ -202,7 +203,39 @@ TEST_P(DialogEscape, ReturnsZeroUnsettled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEachQuestion, DialogEscape,
-                         ::testing::Values("\x1b", "y\x1b", "yy\x1b", "yyk\x1b"));
+                         ::testing::Values("\x1b", "y\x1b", "yy\x1b", "yyk\x1b"),
+                         [](const auto& i) {
+                           const std::string keys = i.param;
+                           return keys.size() == 1 ? std::string("First") : "After_" + keys.substr(0, keys.size() - 1);
+                         });
+
+// A record that forces the full dialog (a damaged file) keeps no sound its machine lacks or
+// its switches turned off: the questions are skipped, and the settled record says off.
+TEST_F(Dialog, FullDialogClearsTheSoundOfDevicesNotThere) {
+  struct Case {
+    const char* name;
+    s16 voc, music;
+    const char* keys;
+    s16 digital_after, music_after;
+  };
+  const Case cases[] = {
+      {"no card or /NOSB", 0, 0, " e", 0, 0},
+      {"music card only", 0, 1, "ye", 0, 1},
+      {"music card only, music refused", 0, 1, "ne", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cf = {.askall = 1, .videomode = 3, .music = 1, .digital = 1};
+    vocflag = c.voc;
+    musicflag = c.music;
+    ASSERT_EQ(dialog(c.keys), 0) << "the dialog still waited for a key";
+    EXPECT_EQ(g_result, 1);
+    EXPECT_EQ(cf.digital, c.digital_after);
+    EXPECT_EQ(cf.music, c.music_after);
+    EXPECT_EQ(vocflag, c.digital_after);
+    EXPECT_EQ(musicflag, c.music_after);
+  }
+}
 
 // A saved set-up is shown for confirmation.
 struct SavedSetup : Dialog {

@@ -128,5 +128,53 @@ TEST_F(CopyFile, UncreatableDestinationClosesTheSourceAndFreesTheBuffer) {
   EXPECT_EQ(get("copy.dat"), "data");
 }
 
+TEST_F(CopyFile, ResultSaysWhetherTheWholeFileWasCopied) {
+  put("source.dat", pattern(5000));
+  EXPECT_TRUE(copyfile("source.dat", "copy.dat"));
+  EXPECT_FALSE(copyfile("missing.dat", "other.dat"));
+  EXPECT_FALSE(copyfile("source.dat", "nofolder\\x.dat"));
+  pc::MachineConfig cfg;
+  cfg.drive_free = 4999;  // a full disk: the last write is short
+  start(cfg);
+  EXPECT_FALSE(copyfile("source.dat", "cut.dat"));
+  EXPECT_EQ(fs::file_size(drive_ / "cut.dat"), 4999u);
+}
+
+TEST(SideFile, SameFolderAndStemWithTheExtensionDollars) {
+  struct Case {
+    const char* name;
+    std::size_t size;
+    const char* side;
+  } cases[] = {
+      {"temp", 80, "temp.$$$"},
+      {"ry1save.0", 80, "ry1save.$$$"},
+      {"SAVES\\ry1savem.3", 80, "SAVES\\ry1savem.$$$"},
+      {"DIR.X\\temp", 80, "DIR.X\\temp.$$$"},
+      {"C:rysa1.cfg", 80, "C:rysa1.$$$"},
+      {"old.$$$", 80, "old.$$$"},
+      {"abcdefgh.ry1", 10, "abcde.$$$"},
+  };
+  for (const Case& c : cases) {
+    char out[80];
+    sidefilename(out, c.size, c.name);
+    EXPECT_STREQ(out, c.side) << c.name;
+  }
+}
+
+TEST_F(CopyFile, ReplaceFilePutsTheNewFileInPlace) {
+  put("new.$$$", "new");
+  put("game.sav", "old");
+  EXPECT_TRUE(replacefile("NEW.$$$", "game.sav"));
+  EXPECT_EQ(get("game.sav"), "new");
+  EXPECT_FALSE(fs::exists(drive_ / "new.$$$"));
+  put("first.$$$", "first");
+  EXPECT_TRUE(replacefile("first.$$$", "first.sav"));  // no earlier file
+  EXPECT_EQ(get("first.sav"), "first");
+  EXPECT_TRUE(replacefile("game.sav", "GAME.SAV"));  // the same file: nothing to do
+  EXPECT_EQ(get("game.sav"), "new");
+  EXPECT_FALSE(replacefile("missing.$$$", "game.sav"));
+  EXPECT_EQ(get("game.sav"), "new");
+}
+
 }  // namespace
 }  // namespace rysa

@@ -190,7 +190,11 @@ TEST_P(EscapeRun, EndsOnClearedTextScreenWithoutWriting) {
 INSTANTIATE_TEST_SUITE_P(AtEachQuestion, EscapeRun,
                          ::testing::Values(EscapeCase{"", false}, EscapeCase{"y", false},
                                            EscapeCase{"yn", false}, EscapeCase{"ynk", false},
-                                           EscapeCase{"", true}));
+                                           EscapeCase{"", true}),
+                         [](const auto& i) {
+                           const std::string keys = i.param.keys;
+                           return std::string(i.param.saved ? "SavedSetup" : "FirstRun") + (keys.empty() ? "" : "_After_" + keys);
+                         });
 
 }  // namespace
 }  // namespace rysa

@@ -57,6 +57,7 @@ TEST_F(DrawTest, ShapesAreCutAtEveryEdgeInEveryMode) {
       {"opaque per pixel", kPacked, kOpaque, false},
       {"normal map", kPacked, 0, false},
       {"normal map aligned", kPacked, 0, true},
+      {"opaque packed aligned", kPacked, kOpaque, true},
   };
   for (u8 mode : {kModeCga, kModeEga, kModeVga}) {
     start(mode);
@@ -65,7 +66,8 @@ TEST_F(DrawTest, ShapesAreCutAtEveryEdgeInEveryMode) {
     install_table(kPlanar, {s}, 4);
     for (const Path& path : paths) {
       const bool opaque = path.code_bits & kOpaque;
-      const bool fast = opaque && path.aligned;
+      // The whole-byte copy needs planar data; CGA has only the packed layout.
+      const bool fast = opaque && path.aligned && (path.table == kPlanar || mode == kModeCga);
       for (const Placement& at : path.aligned ? std::span<const Placement>(kAligned)
                                               : std::span<const Placement>(kUnaligned)) {
         SCOPED_TRACE(testing::Message() << "mode " << int(mode) << ", " << path.name << " at "
@@ -121,6 +123,25 @@ TEST_F(DrawTest, VgaColour255FollowsThePath) {
       const int want = c.want[i] < 0 ? before[size_t(y * 320 + x)] : c.want[i];
       EXPECT_EQ(pixel(x, y), want) << "pixel " << i;
     }
+  }
+}
+
+// A narrow opaque shape of a packed or linear table at an aligned x is drawn pixel by pixel:
+// its data is far shorter than the planes a whole-byte copy would read.
+TEST_F(DrawTest, NarrowOpaqueShapeOfAPackedTableDrawsOnlyItsPixels) {
+  for (u8 mode : {kModeEga, kModeVga}) {
+    SCOPED_TRACE(int(mode));
+    start(mode);
+    TestShape column{1, 64, {}};
+    for (int j = 0; j < 64; ++j) column.px.push_back(u8(1 + j % 14));
+    install_table(kPacked, {column}, 0);
+    paint(0, 11);
+    const auto before = screen();
+    drawshape(&vp, s16(kOpaque | kPacked << 8), s16(8 + vp.originx), s16(vp.originy));
+    EXPECT_TRUE(same(expect(before, column, 8, 0, [](int c) { return std::optional<int>(c); }), screen()));
+    pc::dos_free(shm_tbladdr[kPacked]);
+    shm_tbladdr[kPacked] = nullptr;
+    my_tables.clear();
   }
 }
 

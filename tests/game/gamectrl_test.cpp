@@ -268,12 +268,14 @@ TEST_F(Controller, GetkeyPollsUntilAKeyIsTyped) {
 
 // --- joystick ---
 
+// Without a stick the axis bits stay high: the reading times out at -1.
 TEST_F(Controller, StickIsFoundOnlyWhenConnected) {
   s16 x, y;
   port().set_connected(0, false);
   readjoy(&x, &y);
-  EXPECT_EQ(x, 0);
-  EXPECT_EQ(y, 0);
+  EXPECT_EQ(x, -1);
+  EXPECT_EQ(y, -1);
+  EXPECT_TRUE(m.interrupts_enabled());
   EXPECT_EQ(joypresent(), 0);
   port().set_connected(0, true);
   EXPECT_EQ(joypresent(), 1);
@@ -436,6 +438,10 @@ TEST_F(Calibration, ThreePositionsFromTheConsoleDialog) {
   position_at(100, 0.1, -0.1);
   position_at(500, -0.9, -0.8);
   position_at(900, 0.8, 0.9);
+  // The stick moves on while each button is held: the readings kept are those before the press.
+  at_ms(205, [this] { port().set_stick(0, 0.3, 0.2); });
+  at_ms(605, [this] { port().set_stick(0, -1.0, -1.0); });
+  at_ms(1005, [this] { port().set_stick(0, 1.0, 1.0); });
   joyflag = 1;
   EXPECT_EQ(calibratejoy(), 1);
 
@@ -455,8 +461,6 @@ TEST_F(Calibration, ThreePositionsFromTheConsoleDialog) {
   EXPECT_EQ(joyyu, yu - yc);
   EXPECT_EQ(joyxr, xr - xc);
   EXPECT_EQ(joyyd, yd - yc);
-  // The stored readings are those before each press: the stick moved after the last one.
-  EXPECT_GT(m.now(), pc::ticks_from_ms(1100));
 
   // The calibration steers the poll.
   joyflag = 1;

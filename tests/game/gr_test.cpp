@@ -1,5 +1,7 @@
 // Video modes, pages, the palette and its fades.
+#include <array>
 #include <set>
+#include <vector>
 #include <tuple>
 
 #include "pc/frame.h"
@@ -81,11 +83,36 @@ TEST_F(GrTest, InitSetsUpEachMode) {
     EXPECT_EQ(mainvp.width, 320);
     EXPECT_EQ(mainvp.height, 200);
     EXPECT_NE(LOST, nullptr);
-    for (int y = 0; y < 200; y += 7)
-      for (int x = 0; x < 320; x += 3) ASSERT_EQ(pixel(x, y, 0), 0) << x << "," << y;
     EXPECT_EQ(origmode, 3);
     gr_exit();
     EXPECT_EQ(video.mode(), 3);
+  }
+}
+
+// A video BIOS whose mode sets keep the memory (as mode numbers with bit 7 ask).
+pc::Isr g_bios_video = nullptr;
+void mode_sets_keep_memory() {
+  pc::Regs& r = pc::isr_regs();
+  if (r.ah() == 0x00) r.set_al(u8(r.al() | 0x80));
+  g_bios_video();
+}
+
+// gr_init clears page 0 itself; page 1 keeps what it held until drawing first goes there.
+TEST_F(GrTest, InitClearsPageZeroItself) {
+  for (u8 mode : {kModeCga, kModeEga, kModeVga}) {
+    SCOPED_TRACE(int(mode));
+    start(mode);
+    paint(0, 3);
+    if (mode != kModeCga) paint(1, 4);
+    const auto page1 = screen(1);
+    g_bios_video = pc::getvect(0x10);
+    pc::setvect(0x10, mode_sets_keep_memory);
+    gr_init();
+    pc::setvect(0x10, g_bios_video);
+    EXPECT_TRUE(same(std::vector<int>(320 * 200, 0), screen(0)));
+    if (mode != kModeCga) {
+      EXPECT_TRUE(same(page1, screen(1)));
+    }
   }
 }
 
@@ -134,6 +161,53 @@ TEST_F(GrTest, EgaShowsTheSixteenColours) {
   EXPECT_EQ(f.at(10, 3), rgb(14));
 }
 
+// The mode's own palette comes back even when a program before us turned off the BIOS's
+// palette loading and left its own colours: EGA shows the standard sixteen, and the text screen
+// after the game gets its standard attributes again.
+TEST_F(GrTest, InitTurnsPaletteLoadingBackOn) {
+  video.set_mode(3);
+  std::array<u8, 16> text_palette{};
+  for (int i = 0; i < 16; ++i) text_palette[size_t(i)] = video.palette_register(i);
+  auto scramble = [this] {
+    pc::Regs r;
+    r.ax = 0x1201;  // default palette loading off
+    r.bx = 0x0031;
+    pc::int86(0x10, r);
+    for (int i = 0; i < 16; ++i) video.set_palette_register(i, u8(0x3F - i));
+    for (int i = 0; i < 256; ++i) video.set_dac(i, {u8(i & 63), 5, 9});
+  };
+  scramble();
+  start(kModeEga);
+  install_table(1, {TestShape{16, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}}}, 0);
+  drawshape(&mainvp, 0x4100, 0, 0);
+  pc::Frame f;
+  video.render(f);
+  for (int c = 0; c < 16; ++c) {
+    const auto rgb = pc::cga_rgb(c);
+    EXPECT_EQ(f.at(c, 0), u32(rgb[0] << 16 | rgb[1] << 8 | rgb[2])) << "colour " << c;
+  }
+
+  for (u8 mode : {kModeEga, kModeVga}) {
+    SCOPED_TRACE(int(mode));
+    video.set_mode(3);
+    scramble();
+    start(mode);
+    gr_exit();
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(video.palette_register(i), text_palette[size_t(i)]) << i;
+  }
+}
+
+// The palette is loaded in a retrace: called between two, vga_setpal waits for the next.
+TEST_F(GrTest, SetpalWaitsForTheRetrace) {
+  start(kModeVga);
+  waitsafe();
+  while (video.in_retrace()) m.idle(100);
+  const auto frames = video.frames();
+  vga_setpal();
+  EXPECT_EQ(video.frames(), frames + 1);
+  EXPECT_EQ(video.dac(15), (std::array<u8, 3>{63, 63, 63}));
+}
+
 TEST_F(GrTest, UnknownModeIsTakenAsVga) {
   start(7);
   EXPECT_EQ(x_ourmode, kModeVga);
@@ -155,13 +229,34 @@ TEST_F(GrTest, FadesEndAtTheirLastLevels) {
   EXPECT_EQ(video.dac(15), (std::array<u8, 3>{0, 0, 0}));
 }
 
-// Each of the 32 fade steps is uploaded in a retrace of its own.
+// Each of the 32 fade steps is uploaded in a retrace of its own; between two retraces the DAC
+// shows the level of the last step: 0, 2, ..., 62 in, 63, 61, ..., 1 out.
 TEST_F(GrTest, FadeStepsWaitForRetraces) {
   start(kModeVga);
-  const auto frames = video.frames();
-  fadein();
-  EXPECT_GE(video.frames() - frames, 31u);
-  EXPECT_LE(video.frames() - frames, 33u);
+  std::vector<int> levels;
+  const auto note = [&] {
+    // Entry 15 is (63, 63, 63): its red is (63 * L) >> 6.
+    levels.push_back(video.dac(15)[0]);
+  };
+  for (void (*fade)() : {fadein, fadeout}) {
+    levels.clear();
+    waitsafe();
+    while (video.in_retrace()) m.idle(100);
+    const auto frames = video.frames();
+    const pc::Ticks frame = video.timing().frame_num / video.timing().frame_den;
+    // Sample the DAC just before every retrace to come.
+    for (int k = 1; k <= 33; ++k) m.scheduler().at(m.now() + pc::Ticks(k) * frame - frame / 4, note);
+    fade();
+    EXPECT_EQ(video.frames() - frames, 32u);
+    m.idle(2 * frame);
+    // Before the first retrace: the palette shown before the fade (full, or faded in at 62).
+    std::vector<int> want = {fade == fadein ? 63 : 63 * 62 >> 6};
+    for (int step = 0; step < 32; ++step) {
+      const int level = fade == fadein ? 2 * step : 63 - 2 * step;
+      want.push_back(63 * level >> 6);
+    }
+    EXPECT_EQ(levels, want);
+  }
 }
 
 TEST_F(GrTest, PaletteRoutinesDoNothingOutsideVga) {

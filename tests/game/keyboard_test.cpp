@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 #include "game/keyboard.h"
 #include "pc/api.h"
@@ -158,8 +159,19 @@ TEST_F(KeyboardModule, TableFollowsHeldKeysAndPrefixTouchesNothing) {
   key(Key::Left, false);
   EXPECT_EQ(keydown[75], 0);
   EXPECT_EQ(keydown[0x60], 1);
-  chord({Key::LeftShift, Key::RightCtrl, Key::F12});
-  EXPECT_TRUE(std::all_of(keydown + 128, keydown + 512, [](u8 v) { return v == 0; }));
+  keydown[0x60] = 0;
+
+  // While a chord is held exactly its keys' entries are set (Right Ctrl shares Ctrl's entry);
+  // released, none is. Make and break codes reach entries 0 to 127 only.
+  std::fill(keydown + 128, keydown + 512, u8(7));
+  for (Key k : {Key::LeftShift, Key::RightCtrl, Key::F12, Key::Kp9}) key(k, true);
+  std::vector<u8> want(128, 0);
+  for (int entry : {0x2A, 0x1D, 0x58, 0x49}) want[size_t(entry)] = 1;
+  EXPECT_EQ(std::vector<u8>(keydown, keydown + 128), want);
+  for (Key k : {Key::Kp9, Key::F12, Key::RightCtrl, Key::LeftShift}) key(k, false);
+  EXPECT_EQ(std::vector<u8>(keydown, keydown + 128), std::vector<u8>(128, 0));
+  EXPECT_TRUE(std::all_of(keydown + 128, keydown + 512, [](u8 v) { return v == 7; }));
+  std::fill(keydown + 128, keydown + 512, u8(0));
   removehandler();
 }
 

@@ -290,12 +290,6 @@ TEST_F(Panels, StatusPanelShowsHealthScoreLevelAndInventory) {
     drawstats();
     save_png(std::string("panels_stats_") + std::to_string(&c - cases));
     const int back = 8;
-    // Health bar: segments up to x 40 + 3(h - 1) and its end piece; nothing past the panel.
-    const int bar_end = 40 + 3 * std::min<int>(c.health - 1, (statvp->width - 44) / 3);
-    EXPECT_GT(ink(statvp, bar_end, 2, std::min(bar_end + 4, int(statvp->width)), 8, back), 0);
-    if (c.health < 10) {
-      EXPECT_EQ(ink(statvp, bar_end + 6, 2, statvp->width, 8, back), 0);
-    }
     // Score right-aligned to x 63, nothing between the level figure and the score.
     const int digits = int(std::to_string(c.score).size());
     EXPECT_GT(ink(statvp, 63 - 6 * digits, 16, 63 - 6 * digits + 6, 22, back), 0);
@@ -318,6 +312,53 @@ TEST_F(Panels, StatusPanelShowsHealthScoreLevelAndInventory) {
   set_player(3, {}, 0, 1);
   drawstats();
   EXPECT_NE(area_pixels(statvp), map_picture);
+}
+
+// The health bar: h - 1 segments at x 42 + 3i and the end piece at x 40 + 3(h - 1), both
+// 3 pixels wide with their top rows in colour 12; the panel holds a bar of 8 at most.
+TEST_F(Panels, HealthBarHasItsSegmentsAndItsEndPiece) {
+  start(kModeVga);
+  drawgamewin();
+  struct Case {
+    s16 health;
+    std::vector<int> pieces;  // x of every piece drawn, the end piece last
+  } cases[] = {
+      {0, {37}},
+      {1, {40}},
+      {2, {42, 43}},
+      {6, {42, 45, 48, 51, 54, 55}},
+      {8, {42, 45, 48, 51, 54, 57, 60, 61}},
+      {9, {42, 45, 48, 51, 54, 57, 60, 61}},   // a damaged board's health: the full bar
+      {40, {42, 45, 48, 51, 54, 57, 60, 61}},
+      {-3, {37}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.health);
+    set_player(c.health, {}, 0, 1);
+    drawstats();
+    // One character a column of the panel: '#' where the bar's colour is.
+    std::string want(size_t(statvp->width), '.');
+    for (int x : c.pieces) want.replace(size_t(x), 3, "###");
+    std::string got;
+    for (int x = 0; x < statvp->width; ++x) got += pixel(statvp->x + x, statvp->y + 3) == 12 ? '#' : '.';
+    EXPECT_EQ(got, want);
+  }
+}
+
+// "SCORE" and the score print in the bar's colour 4 (12 in VGA), not the title's 5.
+TEST_F(Panels, ScoreTakesTheColourOfTheHealthBar) {
+  start(kModeVga);
+  drawgamewin();
+  set_player(3, {}, 4567, 1);
+  drawstats();
+  auto count = [&](int colour, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 33; x < statvp->width; ++x) n += pixel(statvp->x + x, statvp->y + y) == colour;
+    return n;
+  };
+  EXPECT_GT(count(12, 10, 22), 0);
+  EXPECT_EQ(count(13, 10, 22), 0);
 }
 
 TEST_F(Panels, HurtPlayerFlashesThePanelInColour4) {

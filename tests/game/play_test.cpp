@@ -19,6 +19,7 @@
 #include "game/sound.h"
 #include "game/win.h"
 #include "test_dirs.h"
+#include "tests/game/volume_run.h"
 #include "host/headless.h"
 #include "host/png_file.h"
 #include "pc/keyboard.h"
@@ -359,7 +360,7 @@ TEST_F(PlayLoop, EnteringAndLeavingALevelCarriesScoreAndGems) {
   for (const LevelCase& c : {LevelCase{"done", 1, "1.ry1", false, false},
                              LevelCase{"gem found", 2, "2.ry1", true, false},
                              LevelCase{"no gem", 2, "2.ry1", false, true},
-                             LevelCase{"no such checkpoint", 5, "1.ry1", false, true}}) {
+                             LevelCase{"no such checkpoint", 30, "1.ry1", false, true}}) {
     SCOPED_TRACE(c.name);
     start_map();
     const s16 map_checkpoints = countobj(CHECKPT);
@@ -403,29 +404,9 @@ TEST_F(PlayLoop, EnteringAndLeavingALevelCarriesScoreAndGems) {
 // quit goes back to the menu, which Escape leaves.
 TEST(PlayProgram, NewGameShowsTheMapAndQuitsBackToTheMenu) {
   const fs::path dir = own_test_dir("play_test_out");
-  fs::remove_all(dir);
-  fs::create_directories(dir / "drive");
-  fs::copy(fs::path(TEST_BINARY_DIR) / "drive", dir / "drive", fs::copy_options::recursive);
-  default_vgapal(vgapal);
-  vocflag = musicflag = 1;
-  host::HeadlessConfig config;
-  config.machine.drive = dir / "drive";
-  config.out = dir;
-  config.script =
-      "at 1s type \"nnkv\"\n"  // no digital sound, no music, the keyboard, VGA
-      "at 8s key press P\n"
-      "at 12s frame map.png\n"
-      "at 13s key press Escape\n"
-      "at 14s key press Y\n"
-      "at 16s key press Escape\n"
-      "at 30s stop 99\n";
-  const int status = host::run_headless(&rysa::main, {"RYSA1"}, config);
-  EXPECT_EQ(status, 0) << "the program did not end through the menu; frames in " << dir;
-  const pc::Frame map = host::read_png(dir / "map.png");
-  std::set<u32> colours;
-  for (int y = 24; y < 168; ++y)
-    for (int x = 88; x < 304; ++x) colours.insert(map.at(x, y));
-  EXPECT_GT(colours.size(), 3u) << "no board in the play area of " << dir / "map.png";
+  EXPECT_EQ(test::run_new_game(dir), 0) << "the program did not end through the menu; frames in " << dir;
+  EXPECT_GT(test::play_area_colours(host::read_png(dir / "start.png")), 3u)
+      << "no board in the play area of " << dir / "start.png";
 }
 
 }  // namespace

@@ -394,11 +394,12 @@ TEST_F(PlayerRecord, ReenterPutsThePlayerOnItsCheckpointRising) {
     s8 kind;
     bool checkpoint;
     s16 want_x, want_y;
+    s16 want_originx;  // the view, 15 cells wide, centred on her: 120 pixels to her left
   };
   const Case cases[] = {
-      {"at the checkpoint", PLAYER, true, 296, 184},
-      {"the map walker stands on it", TINY, true, 296, 200},
-      {"no checkpoint: where it is, a cell higher", PLAYER, false, 48, 54},
+      {"at the checkpoint", PLAYER, true, 296, 184, 176},
+      {"the map walker stands on it", TINY, true, 296, 200, 176},
+      {"no checkpoint: where it is, a cell higher", PLAYER, false, 48, 54, 0},  // the board's edge
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -429,7 +430,7 @@ TEST_F(PlayerRecord, ReenterPutsThePlayerOnItsCheckpointRising) {
     EXPECT_EQ(statmodflg, CELL_MARKS);
     EXPECT_STREQ(newlevel, c.checkpoint ? "*tune" : "");
     // The view centres on the player and every cell is marked.
-    EXPECT_EQ(gamevp->originx, std::max(0, (c.want_x - 120) & ~7));
+    EXPECT_EQ(gamevp->originx, c.want_originx);
     EXPECT_EQ(oldscrollxd, 0);
     for (auto& column : bd)
       for (u16 cell : column) ASSERT_EQ(cell, 7 | CELL_MARKS);

@@ -21,6 +21,7 @@
 #include "shell/verdan.h"
 #include "shell/verdan_board.h"
 #include "tests/game/gfx_fixture.h"
+#include "tests/game/sound_log.h"
 #include "world/refresh.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
@@ -396,14 +397,17 @@ TEST_F(PlayerState, ThrowsABladeAKnifeOrNothing) {
     bool wall_ahead;
     s16 want_kind;  // -1: nothing thrown
     s16 knives_after;
+    std::vector<test::SoundCall> sounds;
+    bool table_full = false;
   };
   const Case cases[] = {
-      {"a blade owned and none flying", 1, 2, 0, 1, false, SPINBLAD, 2},
-      {"the one blade already flying: a knife", 1, 2, 1, 1, false, KNIFE, 1},
-      {"a knife to the left", 0, 1, 0, -1, false, KNIFE, 0},
-      {"no knife: nothing", 0, 0, 0, 1, false, -1, 0},
-      {"facing front: nothing", 1, 2, 0, 0, false, -1, 2},
-      {"a knife into a wall comes back", 0, 2, 0, 1, true, -1, 2},
+      {"a blade owned and none flying", 1, 2, 0, 1, false, SPINBLAD, 2, {{2, 34}}},
+      {"the one blade already flying: a knife", 1, 2, 1, 1, false, KNIFE, 1, {{2, 3}}},
+      {"a knife to the left", 0, 1, 0, -1, false, KNIFE, 0, {{2, 3}}},
+      {"no knife: nothing", 0, 0, 0, 1, false, -1, 0, {{2, 8}}},
+      {"facing front: nothing", 1, 2, 0, 0, false, -1, 2, {}},
+      {"a knife into a wall comes back", 0, 2, 0, 1, true, -1, 2, {{2, 8}}},
+      {"a blade the full table refuses: silence", 1, 0, 0, 1, false, -1, 0, {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -416,11 +420,14 @@ TEST_F(PlayerState, ThrowsABladeAKnifeOrNothing) {
     for (int i = 0; i < c.knives; ++i) addinv(INV_KNIFE);
     numscrnobjs = 0;
     for (int i = 0; i < c.flying_blades; ++i) scrnobjs[numscrnobjs++] = addobj(SPINBLAD, 300, 64);
+    while (c.table_full && numobjs < MAX_OBJS) addobj(APPLE, 16, 16);
     const s16 before = numobjs;
     fire2off = 0;
+    test::sounds_played().clear();
     tick({0, 0, 0, 1});
     EXPECT_EQ(fire2off, 1);
     EXPECT_EQ(invcount(INV_KNIFE), c.knives_after);
+    EXPECT_EQ(test::sounds_played(), c.sounds);
     if (c.want_kind < 0) {
       EXPECT_EQ(count_kind(KNIFE) + count_kind(SPINBLAD), c.flying_blades);
       continue;

@@ -380,11 +380,12 @@ TEST_F(RefreshTest, HurtFlagAsksForThePanelOnTheNextTwoFrames) {
   setup(kModeEga, true);
   statmodflg = CELL_MARKS;
   pl.hurt = 1;
+  const int first = pagedraw;
   refresh(1);
   EXPECT_EQ(pl.hurt, 0);
   EXPECT_EQ(statmodflg, CELL_MARKS);
-  refresh(1);
-  EXPECT_NE(statmodflg, 0);
+  refresh(1);  // draws the other page and keeps only that page's bit
+  EXPECT_EQ(statmodflg, first == 0 ? 0x8000 : 0x4000);
   refresh(1);
   EXPECT_EQ(statmodflg, 0);
 }

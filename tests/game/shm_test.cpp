@@ -129,6 +129,26 @@ TEST_F(ShmTest, MissingTableBecomesLostAtItsFirstDrawAndIsFreedOfNothing) {
   EXPECT_EQ(shm_want[5], 1);
 }
 
+// A raw-colour table loaded by its first drawing is drawn in the font colours at once; released,
+// it keeps no flags of its own.
+TEST_F(ShmTest, FontTableLoadedByItsFirstDrawShowsTheFontColours) {
+  put_tables({table_of(1, 2, kFlagRawColours, {shape_of(4, 1, {0, 1, 2, 3})})});
+  begin(kModeVga);
+  shm_init(kFile);
+  fntcolor(34, 42, -1);
+  auto row = [this](int y) {
+    Bytes px;
+    for (int x = 100; x < 104; ++x) px.push_back(machine().video().plane_byte(x & 3, u16(y * 80 + x / 4)));
+    return px;
+  };
+  drawshape(&mainvp, 0x0100, 100, 50);
+  EXPECT_EQ(row(50), Bytes({0, 34, 42, 0}));
+  want_only({});
+  EXPECT_EQ(shm_flags[1], 0);
+  drawshape(&mainvp, 0x0100, 100, 60);
+  EXPECT_EQ(row(60), Bytes({0, 34, 42, 0}));
+}
+
 TEST_F(ShmTest, TableZeroLoadsWhenWantedButIsNeverDrawn) {
   put_tables({table_of(0, 8, 0, {shape_of(4, 4, Bytes(16, 200))})});
   begin(kModeVga);

@@ -21,6 +21,7 @@
 #include "pc/video.h"
 #include "shell/rvol.h"
 #include "shell/verdan.h"
+#include "tests/game/volume_run.h"
 
 namespace rysa {
 namespace {
@@ -366,23 +367,13 @@ INSTANTIATE_TEST_SUITE_P(Codes, RexitAdvice,
                          ::testing::Values(AdviceCase{9, 1, with(kRamAdvice, kDigitalAdvice)},
                                            AdviceCase{9, 0, kRamAdvice},
                                            AdviceCase{115, 1, {kOneLine}},
-                                           AdviceCase{1, 0, {kOneLine}}));
+                                           AdviceCase{1, 0, {kOneLine}}),
+                         [](const auto& i) {
+                           return "Code" + std::to_string(i.param.code) + (i.param.digital ? "WithDigitalSound" : "");
+                         });
 
 // Volume 1's data: what the windows and menus rely on.
-std::vector<std::string> lines_of(const char* text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (const char* p = text; *p; ++p) {
-    if (*p == '\r') {
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += *p;
-    }
-  }
-  EXPECT_EQ(line, "") << "text not ended by CR: " << text;
-  return lines;
-}
+using test::lines_of;
 
 TEST(VolumeData, MenuHasOneLinePerItemAndOneKeyPerItemPlusTheHiddenKeys) {
   auto lines = lines_of(menu1);

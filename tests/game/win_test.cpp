@@ -497,6 +497,12 @@ TEST_F(WinTest, WprintInRawFontUsesTheViewportColoursOnce) {
   wprint(&vp, 8, 0, 1, "A");
   EXPECT_EQ(pixel(25, 16), 11);
   EXPECT_EQ(pixel(27, 16), 6);
+
+  // With the colours the map was last built for, printing keeps the map as it stands.
+  fntcolor(5, 5, 9);
+  wprint(&vp, 16, 0, 1, "A");
+  EXPECT_EQ(pixel(33, 16), 5);
+  EXPECT_EQ(pixel(35, 16), 9);
   shm_flags[1] = 0;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -219,7 +220,10 @@ TEST_F(WorldBoard, InitboardAndTileWritesFollowTheBuild) {
 
   puttile(3, 4, 167);
   EXPECT_EQ(bd[3][4], build.board_writes_mark_cells ? 0xC0A7 : 167);
-  puttile(128, 4, 167);  // off the board: nothing
+  // Off the board: nothing is written, not even into a neighbouring column.
+  const std::vector<u16> before(&bd[0][0], &bd[0][0] + BOARD_XS * BOARD_YS);
+  for (auto [x, y] : {std::pair{0, 64}, {1, -1}, {128, 4}, {-1, 0}, {127, 64}}) puttile(s16(x), s16(y), 99);
+  EXPECT_EQ(std::vector<u16>(&bd[0][0], &bd[0][0] + BOARD_XS * BOARD_YS), before);
 }
 
 TEST_F(WorldBoard, StateFlagWordsPerPlayerState) {

@@ -52,34 +52,93 @@ class WorldObjects : public ::testing::Test {
   pc::Machine machine_;
 };
 
+// Every kind's row of the seven tables: name, handler, size, flags, shape table, score.
 TEST_F(WorldObjects, KindTablesHoldEveryKindsValues) {
   struct Row {
     s16 kind;
     const char* name;
+    s16 (*handler)(s16, s16, s16);
     s16 xl, yl;
     u16 flags;
     s16 table, score;
   };
   const Row rows[] = {
-      {0, "PLAYER", 16, 32, KF_TOUCHER, 8, 0},
-      {2, "KNIFE", 10, 10, 0x4008, 13, 0},
-      {3, "KILLME", 0, 0, 0, 0, 0},
-      {8, "BUNNY", 8, 8, 0x0480, 58, 2},
-      {12, "CHECKPT", 16, 16, KF_TEXT, 0, 0},
-      {20, "TEXT6", 6, 7, KF_TEXT, 0, 0},
-      {27, "SCORE", 4, 5, 0, 0, 0},
-      {33, "GEM", 16, 16, 0, 9, 23},
-      {39, "SNAKE", 56, 16, KF_BLADE, 15, 35},
-      {48, "CROC", 64, 8, 0x0480, 39, 3},
-      {55, "RYSASPIDER", 16, 16, KF_TOUCHER, 0, 0},
-      {63, "FISHBULLET", 12, 5, 0x4008, 51, 0},
-      {64, "EYE", 16, 12, 0x0180, 62, 3},
-      {66, "FLAG", 36, 16, KF_TOUCHER, 5, 0},
-      {68, "ROMAN", 16, 32, 0x0480, 44, 12},
+      {0, "PLAYER", msg_player, 16, 32, 0x0008, 8, 0},
+      {1, "APPLE", msg_apple, 12, 12, 0, 9, 12},
+      {2, "KNIFE", msg_knife, 10, 10, 0x4008, 13, 0},
+      {3, "KILLME", msg_null, 0, 0, 0, 0, 0},
+      {4, "BIGANT", msg_bigant, 24, 16, 0x0480, 59, 8},
+      {5, "FLY", msg_fly, 16, 14, 0x0080, 60, 3},
+      {6, "MACROTRIG", msg_macrotrig, 0, 0, 0x0008, 0, 0},
+      {7, "DEMON", msg_demon, 32, 32, 0, 43, 20},
+      {8, "BUNNY", msg_frog, 8, 8, 0x0480, 58, 2},
+      {9, "INCHWORM", msg_inchworm, 16, 8, 0x0480, 22, 3},
+      {10, "ZAPPER", msg_zapper, 32, 16, 0, 28, 0},
+      {11, "BOBSLUG", msg_bobslug, 24, 24, 0x0400, 52, 5},
+      {12, "CHECKPT", msg_checkpt, 16, 16, 0x0040, 0, 0},
+      {13, "GORP", msg_gorp, 24, 32, 0, 57, 0},
+      {14, "KEY", msg_key, 16, 8, 0, 14, 0},
+      {15, "PAD", msg_pad, 16, 16, 0, 0, 0},
+      {16, "WISEMAN", msg_wiseman, 16, 24, 0x0040, 11, 0},
+      {17, "FATSO", msg_fatso, 20, 28, 0x0480, 44, 12},
+      {18, "FIREBALL", msg_fireball, 16, 16, 0, 26, 0},
+      {19, "CLOUD", msg_cloud, 16, 16, 0, 10, 0},
+      {20, "TEXT6", msg_text6, 6, 7, 0x0040, 0, 0},
+      {21, "TEXT8", msg_text8, 8, 8, 0x0040, 0, 0},
+      {22, "FROG", msg_frog, 14, 10, 0x0480, 63, 15},
+      {23, "TINY", msg_tiny, 4, 10, 0x0008, 16, 0},
+      {24, "DOOR", msg_door, 16, 24, 0x0100, 0, 0},
+      {25, "FALLDOOR", msg_falldoor, 16, 16, 0x0100, 14, 0},
+      {26, "BRIDGER", msg_bridger, 0, 0, 0x0100, 0, 0},
+      {27, "SCORE", msg_score, 4, 5, 0, 0, 0},
+      {28, "TOKEN", msg_token, 16, 16, 0x0008, 0, 0},
+      {29, "ANT", msg_ant, 32, 16, 0x0480, 10, 6},
+      {30, "PHOENIX", msg_phoenix, 16, 16, 0x0480, 11, 4},
+      {31, "FIRE", msg_fire, 16, 32, 0, 12, 0},
+      {32, "SWITCH", msg_switch, 16, 16, 0x0008, 60, 0},
+      {33, "GEM", msg_gem, 16, 16, 0, 9, 23},
+      {34, "TXTMSG", msg_txtmsg, 16, 16, 0x0008, 14, 0},
+      {35, "BOULDER", msg_boulder, 16, 16, 0, 0, 0},
+      {36, "EXPL1", msg_expl1, 16, 32, 0, 46, 0},
+      {37, "EXPL2", msg_expl2, 16, 32, 0, 14, 0},
+      {38, "STALAG", msg_stalag, 16, 16, 0x0100, 0, 0},
+      {39, "SNAKE", msg_snake, 56, 16, 0x0400, 15, 35},
+      {40, "SEAROCK", msg_searock, 16, 16, 0, 14, 0},
+      {41, "BOLL", msg_boll, 14, 14, 0, 31, 0},
+      {42, "LUMA", msg_luma, 20, 24, 0x0100, 33, 0},
+      {43, "BAT", msg_bat, 26, 32, 0x0480, 35, 4},
+      {44, "KNIGHT", msg_knight, 32, 32, 0x0100, 36, 0},
+      {45, "BEENEST", msg_beenest, 16, 16, 0, 37, 11},
+      {46, "BEESWARM", msg_beeswarm, 16, 16, 0, 37, 0},
+      {47, "CRAB", msg_crab, 16, 16, 0x0480, 38, 2},
+      {48, "CROC", msg_croc, 64, 8, 0x0480, 39, 3},
+      {49, "KOVA", msg_kova, 32, 16, 0, 40, 35},
+      {50, "SPINBLAD", msg_spinblad, 16, 16, 0x4008, 45, 0},
+      {51, "SKULL", msg_skull, 22, 26, 0x0100, 47, 0},
+      {52, "BUTTON", msg_button, 16, 16, 0x0008, 49, 0},
+      {53, "PAC", msg_pac, 16, 16, 0x0400, 50, 0},
+      {54, "RYSAFISH", msg_rysafish, 24, 16, 0x0008, 51, 0},
+      {55, "RYSASPIDER", msg_rysaspider, 16, 16, 0x0008, 0, 0},
+      {56, "RYSABIRD", msg_rysabird, 16, 16, 0x0008, 11, 0},
+      {57, "RYSAFROG", msg_rysafrog, 14, 10, 0x0008, 63, 0},
+      {58, "BUBBLE", msg_bubble, 8, 8, 0, 51, 0},
+      {59, "JELLYFISH", msg_jellyfish, 16, 24, 0, 51, 0},
+      {60, "BADFISH", msg_badfish, 28, 16, 0, 51, 7},
+      {61, "ELEV", msg_elev, 16, 16, 0x0100, 0, 0},
+      {62, "FIREBULLET", msg_firebullet, 16, 16, 0x4008, 26, 0},
+      {63, "FISHBULLET", msg_fishbullet, 12, 5, 0x4008, 51, 0},
+      {64, "EYE", msg_eyes, 16, 12, 0x0180, 62, 3},
+      {65, "VINECLIMB", msg_vineclimb, 16, 8, 0, 61, 0},
+      {66, "FLAG", msg_flag, 36, 16, 0x0008, 5, 0},
+      {67, "MAPDEMO", msg_mapdemo, 64, 16, 0, 3, 0},
+      {68, "ROMAN", msg_roman, 16, 32, 0x0480, 44, 12},
   };
+  ASSERT_EQ(std::size(rows), std::size_t(NUM_KINDS));
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
+    ASSERT_EQ(r.kind, &r - rows);
     EXPECT_STREQ(kindname[r.kind], r.name);
+    EXPECT_EQ(kindmsg[r.kind], r.handler);
     EXPECT_EQ(kindxl[r.kind], r.xl);
     EXPECT_EQ(kindyl[r.kind], r.yl);
     EXPECT_EQ(kindflags[r.kind], r.flags);
@@ -231,12 +290,15 @@ TEST_F(WorldObjects, MessagesGoOnlyToKindsOfTheTable) {
 
 // A damaged count never walks past the table.
 TEST_F(WorldObjects, TableWalksStayInsideTheTableWhateverTheCount) {
+  kindmsg[DOOR] = record;
   for (s16 bad : {s16{0}, s16{-3}, s16{300}, s16{32767}}) {
     SCOPED_TRACE(bad);
-    for (auto& obj : objs) obj = objtype{};
+    for (auto& obj : objs) obj = objtype{.kind = DOOR};  // every record a trigger receiver of link 0
     numobjs = bad;
-    EXPECT_LE(countobj(PLAYER), MAX_OBJS);
+    EXPECT_LE(countobj(DOOR), MAX_OBJS);
+    calls.clear();
     sendtrig(0, MSG_TRIGGER, 0);
+    EXPECT_EQ(calls.size(), bad > 0 ? std::size_t(MAX_OBJS) : 0u);
     EXPECT_EQ(addobj(APPLE, 0, 0), 0);
     purgeobjs();
     EXPECT_GE(numobjs, 1);

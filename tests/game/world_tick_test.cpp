@@ -177,6 +177,8 @@ TEST_F(WorldTick, ATableReplacedDuringTheTickEndsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    for (auto& column : bd)
+      for (u16& cell : column) cell = 0;  // no marks left by the previous case's ticks
     initobjs();
     objs[0].x = OX + 100;
     objs[0].y = OY + 60;
@@ -204,6 +206,30 @@ TEST_F(WorldTick, ATableReplacedDuringTheTickEndsIt) {
     updobjs(1);  // the next tick runs over the new table
     EXPECT_EQ(updated(), std::vector<s16>({0, 1}));
   }
+}
+
+// A board loaded during the tick whose cells are all marked (as re-entry at a checkpoint
+// leaves them) gets its objects near the view marked too, so the refresh draws them over the
+// repainted cells; objects far away, and those standing on unmarked cells, keep their marks.
+TEST_F(WorldTick, ATableReplacedDuringTheTickMarksItsObjectsOnMarkedCells) {
+  addobj(TOKEN, objs[0].x, objs[0].y);
+  s16 near = 0, far = 0, unmarked = 0;
+  on_call = [&](const Call& call) -> s16 {
+    if (call.obj != 1 || call.msg != MSG_TOUCH || near != 0) return 0;
+    zapobjs();
+    for (int c = (OX + 80) / 16; c < BOARD_XS; ++c)
+      for (u16& cell : bd[c]) cell |= 0xC000;
+    near = addobj(APPLE, OX + 80, OY + 80);
+    far = addobj(APPLE, OX + W + 200, OY);
+    unmarked = addobj(APPLE, OX - 60, OY + 20);
+    return 0;
+  };
+  updobjs(1);
+  ASSERT_NE(near, 0);
+  EXPECT_EQ(objs[near].modflg, 0xC000);
+  EXPECT_EQ(objs[far].modflg, 0);
+  EXPECT_EQ(objs[unmarked].modflg, 0);
+  EXPECT_EQ(numscrnobjs, 3);  // the list names the new board's objects near the view
 }
 
 TEST_F(WorldTick, HitDelayCountsDownForActiveObjectsInPlay) {

@@ -95,7 +95,8 @@ TEST(Options, ComeFromTheEnvironment) {
   std::map<std::string, std::string> env = {
       {"PC_HOST", "headless"}, {"PC_DRIVE", dir.string()}, {"PC_SCRIPT", "s.txt"},
       {"PC_OUT", "frames"},    {"PC_MONO", "1"},          {"PC_SDL_QUIT_MS", "1500"},
-      {"PC_SDL_SHOT", "w.png"}, {"PC_DRIVE_FREE", "18000"},
+      {"PC_SDL_SHOT", "w.png"}, {"PC_DRIVE_FREE", "18000"}, {"PC_PRINTER_OFFLINE", "1"},
+      {"PC_BUILD", "sb"},
   };
   auto getenv = [&](const char* name) -> const char* {
     auto it = env.find(name);
@@ -110,12 +111,16 @@ TEST(Options, ComeFromTheEnvironment) {
   EXPECT_EQ(o.sdl_quit_ms, 1500u);
   EXPECT_EQ(o.sdl_shot, "w.png");
   EXPECT_EQ(o.drive_free, 18000u);
+  EXPECT_TRUE(o.printer_offline);
+  EXPECT_EQ(o.volume_build, VolumeBuild::SoundBlaster);
 
   HostOptions defaults = read_options([](const char*) -> const char* { return nullptr; });
   EXPECT_EQ(defaults.kind, HostKind::Sdl);
   EXPECT_EQ(defaults.drive, ".");
   EXPECT_FALSE(defaults.sdl_quit_ms);
   EXPECT_FALSE(defaults.drive_free);
+  EXPECT_FALSE(defaults.printer_offline);
+  EXPECT_EQ(defaults.volume_build, VolumeBuild::Worx);
 }
 
 TEST(Options, RejectUnknownValues) {
@@ -125,7 +130,8 @@ TEST(Options, RejectUnknownValues) {
   };
   const Case cases[] = {{"PC_HOST", "window"}, {"PC_DRIVE", "/no/such/folder"}, {"PC_SDL_QUIT_MS", "0"},
                         {"PC_SDL_QUIT_MS", "12x"}, {"PC_MONO", "yes"}, {"PC_SDL_SCALE", "9"},
-                        {"PC_DRIVE_FREE", "-1"}};
+                        {"PC_DRIVE_FREE", "-1"}, {"PC_PRINTER_OFFLINE", "2"},
+                        {"PC_BUILD", "WORX"}};
   for (const Case& c : cases) {
     auto getenv = [&](const char* name) -> const char* {
       return std::string(name) == c.name ? c.value : nullptr;

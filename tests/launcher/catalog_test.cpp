@@ -1,11 +1,14 @@
 // The catalog: page list, order-form printing, and the browser in monochrome.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "launcher/catalog.h"
 #include "launcher/screen.h"
+#include "pc/bda.h"
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "tests/launcher/launcher_fixture.h"
@@ -46,6 +49,74 @@ TEST(CatalogPages, EveryPageFillsTwentyFiveRowsWithinTheScreen) {
     test::decoded(page);
     EXPECT_EQ(pc::peekb(0xB800, 8000 + 4000), 0x5A);
   }
+}
+
+// The characters of a decoded page's row.
+std::string row_text(const test::TextScreen& s, int r) {
+  std::string out;
+  for (int col = 0; col < 80; ++col) out += char(s[std::size_t((r * 80 + col) * 2)]);
+  return out;
+}
+
+bool is_word_char(u8 c) { return std::isalnum(c) != 0; }
+
+TEST(CatalogPages, NoWordChangesColourHalfway) {
+  pc::Machine m;
+  for (std::size_t p = 0; p < catalogpages.size(); ++p) {
+    const test::TextScreen s = test::decoded(catalogpages[p]);
+    for (int r = 0; r < 25; ++r)
+      for (int col = 1; col < 80; ++col) {
+        const std::size_t a = std::size_t((r * 80 + col - 1) * 2), b = a + 2;
+        if (is_word_char(s[a]) && is_word_char(s[b])) {
+          EXPECT_EQ(s[a + 1], s[b + 1]) << "page " << p + 1 << " row " << r + 1 << ": " << row_text(s, r);
+        }
+      }
+  }
+}
+
+// Text ends before the last column; only frames reach the screen's edge.
+TEST(CatalogPages, TextKeepsOffTheLastColumn) {
+  pc::Machine m;
+  for (std::size_t p = 0; p < catalogpages.size(); ++p) {
+    const test::TextScreen s = test::decoded(catalogpages[p]);
+    for (int r = 0; r < 25; ++r) {
+      const u8 last = s[std::size_t((r * 80 + 79) * 2)];
+      const bool frame = last >= 0xB3 && last <= 0xDA;
+      EXPECT_TRUE(last == ' ' || frame) << "page " << p + 1 << " row " << r + 1 << ": " << row_text(s, r);
+    }
+  }
+}
+
+bool page_says(const CrunchedPage& page, const std::string& words) {
+  const test::TextScreen s = test::decoded(page);
+  for (int r = 0; r < 25; ++r)
+    if (row_text(s, r).find(words) != std::string::npos) return true;
+  return false;
+}
+
+TEST(CatalogPages, TheFirstPageOffersNoWayBackAndTheLastNoWayOn) {
+  pc::Machine m;
+  EXPECT_FALSE(page_says(catalogpages[0], "previous"));
+  EXPECT_TRUE(page_says(catalogpages[0], "next page"));
+  EXPECT_TRUE(page_says(catalogpages[1], "previous page"));
+  EXPECT_FALSE(page_says(catalogpages[15], "next page"));
+}
+
+// The title page's logo draws the maker's name in block letters three rows high: one block
+// of columns for each of its nine letters.
+TEST(CatalogPages, TheLogoHasALetterForEachLetterOfTheName) {
+  pc::Machine m;
+  const test::TextScreen s = test::decoded(catalogpages[1]);
+  ASSERT_NE(row_text(s, 0).find("BRIGHTFEN"), std::string::npos);
+  int letters = 0;
+  bool in_letter = false;
+  for (int col = 0; col < 80; ++col) {
+    bool inked = false;
+    for (int r = 4; r <= 6; ++r) inked |= s[std::size_t((r * 80 + col) * 2)] != ' ';
+    if (inked && !in_letter) ++letters;
+    in_letter = inked;
+  }
+  EXPECT_EQ(letters, int(std::string("BRIGHTFEN").size()));
 }
 
 struct PrintCase {
@@ -101,6 +172,61 @@ TEST(PrintOrder, WithoutAFormTheMessageShowsForASecondAndNothingIsPrinted) {
   pc::dos_close(h);
 }
 
+TEST(CatalogPages, AFullListTakesNoMorePages) {
+  pc::Machine m;
+  screen_init();
+  catalog_init();
+  for (int p = 1; p <= kMaxPages; ++p) addpage(catalogpages[std::size_t(p % 16)].data, u16(p));
+  const auto ptrs = pageptr;
+  const auto bytes = pagebytes;
+  addpage(catalogpages[0].data, 999);
+  insertpage(catalogpages[0].data, 999);
+  EXPECT_EQ(pagecount, kMaxPages);
+  EXPECT_EQ(pageptr, ptrs);
+  EXPECT_EQ(pagebytes, bytes);
+}
+
+// The browser's keys, on a monochrome screen where pages change at once.
+struct BrowseCase {
+  const char* name;
+  std::vector<pc::Key> keys;
+  std::string typed;  // typed after the keys
+  int page;           // the page shown at Escape
+  bool printed;
+};
+
+class BrowserKeys : public ::testing::TestWithParam<BrowseCase> {};
+
+TEST_P(BrowserKeys, TurnPagesAndPrint) {
+  const auto dir = test::test_dir();
+  test::write_file(dir / "ORDER.DOC", "FORM\r\n");
+  pc::MachineConfig config;
+  config.drive = dir;
+  config.monochrome = true;
+  pc::Machine m(config);
+  screen_init();
+  catalog_init();
+  insertpage(catalogpages[0].data, catalogpages[0].length);
+  registerpages();
+  for (pc::Key k : GetParam().keys) test::press(m, k);
+  test::type(m, GetParam().typed + "\x1b");
+  browse();
+  EXPECT_EQ(curpage, GetParam().page);
+  EXPECT_EQ(read_file(dir / "prn.out"), GetParam().printed ? "FORM\r\n" : "");
+}
+
+using K = pc::Key;
+INSTANTIATE_TEST_SUITE_P(
+    Keys, BrowserKeys,
+    ::testing::Values(BrowseCase{"TwoTurnsForward", {}, "22", 3, false},
+                      BrowseCase{"EightTurnsBack", {}, "228", 2, false},
+                      BrowseCase{"DownTurnsForward", {K::Down, K::Down}, "", 3, false},
+                      BrowseCase{"PageUpTurnsBack", {K::Down, K::Down, K::PageUp}, "", 2, false},
+                      BrowseCase{"BackOnTheFirstPageStays", {K::PageUp, K::Up}, "8", 1, false},
+                      BrowseCase{"CapitalPPrints", {K::Down}, "P", 2, true},
+                      BrowseCase{"OtherKeysDoNothing", {K::Home, K::F1}, "x5", 1, false}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
 TEST(CatalogBrowser, InMonochromePagesChangeAtOnceOnTheVisibleScreen) {
   pc::MachineConfig config;
   config.monochrome = true;
@@ -112,9 +238,13 @@ TEST(CatalogBrowser, InMonochromePagesChangeAtOnceOnTheVisibleScreen) {
   insertpage(catalogpages[0].data, catalogpages[0].length);
   registerpages();
   test::press(m, pc::Key::Right);
-  test::press(m, pc::Key::Escape);
   const pc::Ticks start = m.now();
+  std::optional<u16> cursor;
+  m.scheduler().at(start + pc::ticks_from_ms(30), [&] { cursor = m.read16(pc::bda::kCursorShape); });
+  m.scheduler().at(start + pc::ticks_from_ms(50), [&] { test::press(m, pc::Key::Escape); });
   browse();
+  EXPECT_EQ(cursor.value_or(0) & 0x2000, 0x2000) << "the cursor is hidden while browsing";
+  EXPECT_EQ(m.read16(pc::bda::kCursorShape), 0x0607) << "and shown again afterwards";
   EXPECT_EQ(curpage, 2);
   EXPECT_LT(m.now() - start, pc::ticks_from_ms(100));  // no 25-step slide
   // page 2 drawn on a cleared screen at B000h

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "pc/bda.h"
 #include "pc/console.h"
 #include "pc/dos.h"
+#include "pc/pit.h"
+#include "pc/scheduler.h"
+#include "pc/video.h"
 #include "tests/launcher/launcher_fixture.h"
 
 namespace rysa {
@@ -110,6 +114,26 @@ INSTANTIATE_TEST_SUITE_P(
                    "at 4s key press Right\nat 4.2s key press Escape\n", ""}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+TEST(PictureMenu, ABatchFileThatCannotBeWrittenIsReportedOnATextScreen) {
+  Session s;
+  s.dir = test::test_dir();
+  s.drive_free = 0;  // a full disk: the write falls short
+  s.script = "at 4s key press Enter\nat 20s stop\n";
+  EXPECT_EQ(s.run(launch), 101);
+  pc::Machine& m = *s.machine;
+  EXPECT_EQ(video_mode(m), 3);
+  const TextScreen screen = test::text_screen(m);
+  const std::string report = "Runtime error 101";
+  for (std::size_t i = 0; i < report.size(); ++i) ASSERT_EQ(screen[i * 2], u8(report[i])) << i;
+  // The report is visible: its cells differ from the blank cells around it on the display.
+  pc::Frame frame;
+  m.video().render(frame);
+  std::set<u32> colours;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 9 * int(report.size()); ++x) colours.insert(frame.at(x, y));
+  EXPECT_GE(colours.size(), 2u);
+}
+
 TEST(Launcher, PictureMenuFadesInAndShowsItsItems) {
   Session s;
   s.dir = test::test_dir();
@@ -130,10 +154,10 @@ TEST(Launcher, PictureMenuFadesInAndShowsItsItems) {
   EXPECT_EQ(fading.at(160, 190), 0u);
   EXPECT_NE(item1.at(160, 190), 0u);
   // The selected item's frame is white; another item's frame is not.
-  EXPECT_EQ(item1.at(16, 62), 0xFFFFFFu);
-  EXPECT_NE(item1.at(168, 62), 0xFFFFFFu);
-  EXPECT_EQ(item3.at(168, 62), 0xFFFFFFu);
-  EXPECT_NE(item3.at(16, 62), 0xFFFFFFu);
+  EXPECT_EQ(item1.at(7, 66), 0xFFFFFFu);
+  EXPECT_NE(item1.at(163, 66), 0xFFFFFFu);
+  EXPECT_EQ(item3.at(163, 66), 0xFFFFFFu);
+  EXPECT_NE(item3.at(7, 66), 0xFFFFFFu);
   EXPECT_EQ(read_file(s.dir / "rvfileb.bat"), "");
 }
 
@@ -168,7 +192,10 @@ TEST(TextMenu, ShowsTheMenuScreenAndADigitChoosesAtOnce) {
       "at 5s stop\n";
   TextScreen menu;
   s.snap(1.0, menu);
+  std::optional<u16> cursor_in_menu;
+  s.probe(1.0, [&](pc::Machine& m) { cursor_in_menu = cursor_shape(m); });
   EXPECT_EQ(s.run(launch_without_vga), 0);
+  EXPECT_EQ(cursor_in_menu.value_or(0) & 0x2000, 0x2000) << "the cursor is hidden";
   EXPECT_EQ(read_file(s.dir / "rvfileb.bat"), kVolume2);
   const TextScreen expected = test::decoded(menutext);
   for (std::size_t i = 0; i < menu.size(); i += 2) {
@@ -182,6 +209,20 @@ TEST(TextMenu, ShowsTheMenuScreenAndADigitChoosesAtOnce) {
   EXPECT_EQ(cursor_shape(*s.machine), 0x0607);
 }
 
+// Alt and a letter give 0 and the letter's scan code: Alt+N (31h) reads as '1', Alt+M (32h) as '2'.
+TEST(TextMenu, AnExtendedKeysSecondByteCanChoose) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"N", kVolume1}, {"M", kVolume2}};
+  for (const auto& [key, batch] : cases) {
+    Session s;
+    s.dir = test::test_dir();
+    s.script = std::string("at 1s key down LeftAlt\nat 1.1s key press ") + key +
+               "\nat 1.2s key up LeftAlt\nat 5s stop\n";
+    EXPECT_EQ(s.run(launch_without_vga), 0) << key;
+    EXPECT_EQ(read_file(s.dir / "rvfileb.bat"), batch) << key;
+  }
+}
+
 TEST(TextMenu, EscapeWritesAnEmptyFileAndClearsTheScreen) {
   Session s;
   s.dir = test::test_dir();
@@ -191,6 +232,67 @@ TEST(TextMenu, EscapeWritesAnEmptyFileAndClearsTheScreen) {
   EXPECT_TRUE(fs::exists(s.dir / "rvfileb.bat"));
   EXPECT_EQ(read_file(s.dir / "rvfileb.bat"), "");
   EXPECT_TRUE(all_blank(test::text_screen(*s.machine)));
+}
+
+// --- the speaker sweeps and the fade ---
+
+struct Sample {
+  pc::Ticks when;
+  int hz;      // 0 while the speaker is silent
+  u8 black;    // red of colour 174, black in the picture: it rises only in the fade to white
+  u8 mode;
+};
+
+// Stretches of sweep tones (clicks, at 5000 Hz and more, left out): first and last sample.
+std::vector<std::pair<pc::Ticks, pc::Ticks>> sweeps(const std::vector<Sample>& samples) {
+  std::vector<std::pair<pc::Ticks, pc::Ticks>> out;
+  bool in = false;
+  for (const Sample& x : samples) {
+    const bool tone = x.hz > 0 && x.hz < 4500;
+    if (tone && !in) out.emplace_back(x.when, x.when);
+    if (tone) out.back().second = x.when;
+    in = tone;
+  }
+  return out;
+}
+
+TEST(Launcher, SweepsFallBeforeTheFadeAndRiseAfterTheCatalog) {
+  Session s;
+  s.dir = test::test_dir();
+  s.script =
+      "at 4s type \"4\"\nat 4.2s key press Enter\n"  // the catalog
+      "at 7s key press Escape\n"                       // back to the picture
+      "at 10s key press Escape\n"                      // and out
+      "at 14s stop\n";
+  std::vector<Sample> samples;
+  for (double t = 4.1; t < 12; t += 0.0005) {
+    s.probe(t, [&samples](pc::Machine& m) {
+      const auto drive = m.pit().speaker_drive();
+      const int hz = drive.gate && drive.data ? int(pc::kPitHz / drive.count) : 0;
+      samples.push_back({m.now(), hz, m.video().dac(174)[0], video_mode(m)});
+    });
+  }
+  EXPECT_EQ(s.run(launch), 0);
+  const auto runs = sweeps(samples);
+  ASSERT_EQ(runs.size(), 3u) << "falling, rising, falling";
+  const double lengths[] = {100, 50, 100};
+  for (std::size_t k = 0; k < 3; ++k)
+    EXPECT_NEAR(double(runs[k].second - runs[k].first) / double(pc::ticks_from_ms(1)), lengths[k], 3) << k;
+  auto first_after = [&](pc::Ticks from, auto pred) -> pc::Ticks {
+    for (const Sample& x : samples)
+      if (x.when >= from && pred(x)) return x.when;
+    return pc::Scheduler::kNever;
+  };
+  const auto fading = [](const Sample& x) { return x.black > 0; };
+  // The picture is still shown while the sweep plays; the fade to white starts after it.
+  EXPECT_GT(first_after(runs[0].first, fading), runs[0].second);
+  EXPECT_EQ(first_after(pc::ticks_from_ms(4100), fading), first_after(runs[0].first, fading));
+  // The rising sweep plays after the catalog, before the picture menu comes back.
+  EXPECT_GT(runs[1].first, pc::ticks_from_ms(7000));
+  EXPECT_EQ(first_after(runs[1].first, [](const Sample& x) { return x.mode == 0x13; }) > runs[1].second, true);
+  // The last sweep, then the last fade.
+  EXPECT_GT(runs[2].first, pc::ticks_from_ms(10000));
+  EXPECT_GT(first_after(runs[2].first, fading), runs[2].second);
 }
 
 // --- the catalog ---
@@ -303,6 +405,30 @@ TEST(Catalog, BrowsesSlidesPrintsAndReturnsToTheMenuOnItemFour) {
   EXPECT_EQ(mode_after, 0x13);
   EXPECT_EQ(again, p1);
   EXPECT_EQ(read_file(s.dir / "rvfileb.bat"), kVolume1);
+}
+
+// A printer that takes nothing: printing ends quietly and the chain batch file is still written.
+TEST(Catalog, AnOfflinePrinterPrintsNothingAndTheBatchFileIsWritten) {
+  Session s;
+  s.dir = test::test_dir();
+  s.printer_offline = true;
+  test::write_file(s.dir / "ORDER.DOC", "ORDER FORM\r\n");
+  s.script =
+      "at 4s type \"4\"\nat 4.2s key press Enter\n"
+      "at 7s type \"P\"\n"
+      "at 9.5s key press Escape\n"
+      "at 13s type \"2\"\nat 13.2s key press Enter\n"
+      "at 20s stop\n";
+  TextScreen printing, after;
+  s.snap(7.5, printing);
+  s.snap(9.0, after);
+  EXPECT_EQ(s.run(launch), 0);
+  std::string message;
+  for (int col = 9; col < 31; ++col) message += char(printing[std::size_t((9 * 80 + col) * 2)]);
+  EXPECT_EQ(message, "Printing order form...");
+  EXPECT_EQ(row_of(seen(after), 0), row_of(seen(test::decoded(catalogpages[0])), 0)) << "the page again";
+  EXPECT_FALSE(fs::exists(s.dir / "prn.out"));
+  EXPECT_EQ(read_file(s.dir / "rvfileb.bat"), kVolume2);
 }
 
 }  // namespace

@@ -77,6 +77,8 @@ struct Session {
   fs::path dir;
   std::string script;
   bool mono = false;
+  std::uint64_t drive_free = UINT64_MAX;
+  bool printer_offline = false;
   std::vector<std::pair<double, std::function<void(pc::Machine&)>>> probes;
 
   std::unique_ptr<host::HeadlessHost> host;
@@ -95,6 +97,8 @@ struct Session {
     pc::MachineConfig config;
     config.drive = dir;
     config.monochrome = mono;
+    config.drive_free = drive_free;
+    config.printer_offline = printer_offline;
     config.host = host.get();
     machine = std::make_unique<pc::Machine>(config);
     host->start(*machine);

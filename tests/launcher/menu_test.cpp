@@ -1,15 +1,25 @@
 // The picture menu's colours and keys, and the chain batch file.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "launcher/menu.h"
+#include "launcher/pages.h"
 #include "launcher/screen.h"
+#include "pc/api.h"
 #include "pc/console.h"
+#include "pc/dos.h"
 #include "pc/pit.h"
-#include <set>
+#include "pc/video.h"
 #include "tests/launcher/launcher_fixture.h"
 
 namespace rysa {
@@ -54,7 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
         // after frame 96 no fade, the pulse goes on: f = 24 at i mod 16 = 8 (1000), 32 at 0
         ColourCase{1000, 20, 48}, ColourCase{1000, 130, 30}, ColourCase{1000, 70, 36}, ColourCase{1008, 70, 48},
         // never animated
-        ColourCase{0, 174, 48}, ColourCase{500, 255, 48}));
+        ColourCase{0, 174, 48}, ColourCase{500, 255, 48}),
+    [](const auto& param_info) {
+      return "Frame" + std::to_string(param_info.param.frame) + "Colour" +
+             std::to_string(param_info.param.colour);
+    });
 
 TEST(MenuColoursHighlight, SelectedItemsHighlightIsWhiteOnceFadedIn) {
   flat_base(48);
@@ -64,6 +78,40 @@ TEST(MenuColoursHighlight, SelectedItemsHighlightIsWhiteOnceFadedIn) {
   EXPECT_EQ(component(out, 33), 30);  // item 1's highlight is dimmed like its other colours
   menu_colours(48, 3, out);
   EXPECT_EQ(component(out, 97), 31);  // still fading: white x 16 / 32
+}
+
+// The picture keeps to the colour plan: each item is one solid block of its own 32 colours,
+// with its highlight colour in more than its frame (its glyph and its label); the sky and the
+// title fade in first, the ground below the items last.
+TEST(MenuPicture, FollowsTheColourPlan) {
+  auto at = [](int x, int y) { return int(menupicture[std::size_t(y * 320 + x)]); };
+  int last_right = -1, lowest = 0;
+  for (int j = 1; j <= 4; ++j) {
+    int left = 320, right = -1, top = 200, bottom = -1;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x)
+        if (at(x, y) / 32 == j && at(x, y) < 160) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    ASSERT_LE(left, right) << "item " << j;
+    EXPECT_GT(left, last_right) << "item " << j << " stands right of the one before";
+    last_right = right;
+    lowest = std::max(lowest, bottom);
+    int highlight = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x) {
+        ASSERT_EQ(at(x, y) / 32, j) << "item " << j << " at " << x << "," << y;
+        highlight += at(x, y) == 32 * j + 1;
+      }
+    const int frame = 2 * (right - left + 1) + 2 * (bottom - top + 1);
+    EXPECT_GT(highlight, frame + 200) << "item " << j << ": a glyph and a label in its highlight";
+  }
+  for (int y = lowest + 1; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const int c = at(x, y);
+      ASSERT_TRUE(c < 32 && c != 3 && c != 11) << "the ground at " << x << "," << y << ": colour " << c;
+    }
 }
 
 struct KeyCase {
@@ -141,15 +189,66 @@ TEST(PictureMenu, ClicksOnlyWhenTheSelectionChanges) {
   }
 }
 
+// Samples of the DAC's red component of some colours, taken every `step` of virtual time.
+struct DacSamples {
+  std::vector<pc::Ticks> when;
+  std::vector<std::vector<u8>> red;  // per colour asked for
+};
+
+std::shared_ptr<DacSamples> sample_dac(pc::Machine& m, std::vector<int> colours, pc::Ticks step, int count) {
+  auto out = std::make_shared<DacSamples>();
+  out->red.resize(colours.size());
+  for (int i = 0; i < count; ++i) {
+    m.scheduler().at(m.now() + step * pc::Ticks(i), [&m, out, colours] {
+      out->when.push_back(m.now());
+      for (std::size_t c = 0; c < colours.size(); ++c) out->red[c].push_back(m.video().dac(colours[c])[0]);
+    });
+  }
+  return out;
+}
+
+// The values in order, each run of equal values taken once.
+std::vector<int> changes(const std::vector<u8>& values) {
+  std::vector<int> out;
+  for (u8 v : values)
+    if (out.empty() || out.back() != v) out.push_back(v);
+  return out;
+}
+
 TEST(PictureMenu, UploadsEveryFrameAndKeepsPulsingUntilAKey) {
   pc::Machine m;
   flat_base(40);
   choice = 2;
-  // A key after several seconds: the menu never times out.
-  m.scheduler().at(m.now() + pc::kPitHz * 5, [&m] { test::press(m, K::Enter); });
+  // A key after eight seconds, long after the fade-in: the menu never times out.
+  m.scheduler().at(m.now() + pc::kPitHz * 8, [&m] { test::press(m, K::Enter); });
+  const auto samples = sample_dac(m, {64, 0}, pc::ticks_from_ms(2), 4000);
   picmenu();
   EXPECT_EQ(choice, 2);
-  EXPECT_GE(m.now(), pc::kPitHz * 5);
+  EXPECT_GE(m.now(), pc::kPitHz * 8);
+  ASSERT_EQ(samples->when.size(), 4000u);
+
+  // The pulse of the selected item, f = 24 ... 32 in 32nds of the base 40.
+  std::vector<int> ladder;
+  for (int f = 24; f <= 32; ++f) ladder.push_back(40 * f / 32);
+  std::set<int> seen_late;
+  std::vector<u8> late;
+  for (std::size_t i = 0; i < samples->when.size(); ++i) {
+    if (samples->when[i] < pc::kPitHz * 6) continue;
+    EXPECT_EQ(samples->red[1][i], 40) << "the ground stays faded in";
+    seen_late.insert(samples->red[0][i]);
+    late.push_back(samples->red[0][i]);
+  }
+  EXPECT_EQ(seen_late, std::set<int>(ladder.begin(), ladder.end())) << "every level of the pulse, to the end";
+  // A new frame every upload: each change moves one step along the ladder.
+  const std::vector<int> steps = changes(late);
+  ASSERT_GT(steps.size(), 16u);
+  for (std::size_t i = 1; i < steps.size(); ++i) {
+    const auto a = std::find(ladder.begin(), ladder.end(), steps[i - 1]);
+    const auto b = std::find(ladder.begin(), ladder.end(), steps[i]);
+    ASSERT_EQ(std::abs(int(a - b)), 1) << steps[i - 1] << " to " << steps[i];
+  }
+  // The ground is black at first and fades in.
+  EXPECT_EQ(samples->red[1][0], 0);
   // The last frame uploaded is a pulse frame with no fade: item 1 at 5/8.
   EXPECT_EQ(component(workpal, 40), 25);
 }
@@ -158,12 +257,108 @@ TEST(PictureMenu, FadeawayEndsInBlackThroughWhite) {
   pc::Machine m;
   vgaflag = 1;
   workpal.fill(10);
+  const auto samples = sample_dac(m, {0, 255}, pc::ticks_from_us(500), 6000);
   fadeaway();
+  m.idle(pc::ticks_from_ms(1));  // the samples still due
   EXPECT_EQ(workpal, (std::array<u8, 768>{}));
+  // Seventeen steps from the picture to white, then sixteen greys down to black.
+  std::vector<int> expected = {0};  // the DAC before the first upload
+  for (int v = 16; v >= 0; --v) expected.push_back(63 - (63 - 10) * v / 16);
+  for (int v = 15; v >= 0; --v) expected.push_back(4 * v);
+  std::vector<int> dedup;
+  for (int v : expected)
+    if (dedup.empty() || dedup.back() != v) dedup.push_back(v);
+  EXPECT_EQ(changes(samples->red[0]), dedup);
+  EXPECT_EQ(changes(samples->red[1]), dedup) << "the last chunk as well";
+
   vgaflag = 0;
   workpal.fill(10);
   fadeaway();  // nothing without a VGA
   EXPECT_EQ(workpal[0], 10);
+}
+
+// The tones the speaker is given from now on, in order, as frequencies, with the time each
+// one starts; a tone that stops is followed by 0.
+struct Tone {
+  pc::Ticks start;
+  int hz;
+};
+
+std::shared_ptr<std::vector<Tone>> tones_given(pc::Machine& m, pc::Ticks span) {
+  auto out = std::make_shared<std::vector<Tone>>();
+  const pc::Ticks step = pc::ticks_from_us(20);
+  for (pc::Ticks t = 0; t < span; t += step) {
+    m.scheduler().at(m.now() + t, [&m, out] {
+      const auto drive = m.pit().speaker_drive();
+      const bool on = drive.gate && drive.data;
+      const int hz = on ? int((pc::kPitHz + drive.count / 2) / drive.count) : 0;
+      const bool changed = out->empty() ? on
+                           : on   ? out->back().hz == 0 || out->back().start != drive.start
+                                  : out->back().hz != 0;
+      if (changed) out->push_back({on ? drive.start : m.now(), hz});
+    });
+  }
+  return out;
+}
+
+TEST(Sweeps, EachStepIsAFreshRandomToneOfAMillisecondInItsBand) {
+  // The console's generator gives every new machine the same numbers.
+  std::vector<int> r;
+  {
+    pc::Machine m;
+    for (int i = 0; i < 100; ++i) r.push_back(pc::con_random(2000));
+  }
+  struct Case {
+    const char* name;
+    void (*sweep)();
+    std::vector<int> i;  // the steps, in order
+  };
+  std::vector<int> down, up;
+  for (int i = 1; i <= 100; ++i) down.push_back(i);
+  for (int i = 50; i >= 1; --i) up.push_back(i);
+  for (const Case& c : {Case{"down", sweepdown, down}, Case{"up", sweepup, up}}) {
+    pc::Machine m;
+    const std::size_t n = c.i.size();
+    const auto heard = tones_given(m, pc::ticks_from_ms(120));
+    c.sweep();
+    m.idle(pc::ticks_from_ms(120));
+    ASSERT_EQ(heard->size(), n + 1) << c.name;
+    for (std::size_t k = 0; k < n; ++k) {
+      const int hz = r[k] + 2000 - 20 * c.i[k];
+      EXPECT_NEAR((*heard)[k].hz, hz, hz / 100 + 1) << c.name << " step " << k;
+      const pc::Ticks lasted = (*heard)[k + 1].start - (*heard)[k].start;
+      EXPECT_NEAR(double(lasted), double(pc::ticks_from_ms(1)), double(pc::ticks_from_us(60)))
+          << c.name << " step " << k;
+    }
+    EXPECT_EQ(heard->back().hz, 0) << c.name << ": the speaker is off afterwards";
+  }
+}
+
+// A BIOS that reports a given display combination code.
+u8 g_display_code = 0;
+pc::Isr g_bios_video = nullptr;
+
+void display_code_video() {
+  pc::Regs& r = pc::isr_regs();
+  if (r.ax == 0x1A00) {
+    r.set_al(0x1A);
+    r.bx = g_display_code;
+    return;
+  }
+  g_bios_video();
+}
+
+TEST(Isvga, AVgaWithAMonochromeOrAColourDisplayCounts) {
+  const std::vector<std::pair<u8, u8>> cases = {{7, 1}, {8, 1}, {2, 0}, {4, 0}, {0x0B, 0}, {0, 0}};
+  for (const auto& [code, expected] : cases) {
+    pc::Machine m;
+    g_bios_video = pc::getvect(0x10);
+    g_display_code = code;
+    pc::setvect(0x10, display_code_video);
+    vgaflag = 9;
+    isvga();
+    EXPECT_EQ(vgaflag, expected) << "display code " << int(code);
+  }
 }
 
 void fill_names() {
@@ -188,21 +383,74 @@ TEST(ChainBatch, HoldsTheTwoLinesOfTheChosenVolumeOrNothing) {
   }
 }
 
+std::string first_row() {
+  std::string row;
+  for (int col = 0; col < 80; ++col) row += char(pc::peekb(0xB800, u16(col * 2)));
+  return row;
+}
+
+int write_batch_program(int, char**) {
+  fill_names();
+  writebatch(2);
+  return 0;
+}
+
 TEST(ChainBatch, AFileThatCannotBeCreatedEndsWithARuntimeError) {
   const auto dir = test::test_dir();
   test::fs::create_directory(dir / "rvfileb.bat");  // a folder in the file's place
   pc::MachineConfig config;
   config.drive = dir;
   pc::Machine m(config);
-  const int status = pc::run_program(m, [](int, char**) {
-    fill_names();
-    writebatch(2);
-    return 0;
-  }, {"LAUNCHER"});
+  const int status = pc::run_program(m, write_batch_program, {"LAUNCHER"});
   EXPECT_GT(status, 0);
-  std::string row;
-  for (int col = 0; col < 80; ++col) row += char(pc::peekb(0xB800, u16(col * 2)));
+  const std::string row = first_row();
   EXPECT_EQ(row.rfind("Runtime error " + std::to_string(status), 0), 0u) << row;
+}
+
+// The host refuses to let the file grow at all: the write fails rather than falls short.
+class NoFileGrowth {
+ public:
+  NoFileGrowth() {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit none = saved_;
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &none);
+  }
+  ~NoFileGrowth() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  NoFileGrowth(const NoFileGrowth&) = delete;
+  NoFileGrowth& operator=(const NoFileGrowth&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
+TEST(ChainBatch, AFailedWriteReportsTheDosErrorAndAShortOneTheDiskWriteError) {
+  const auto dir = test::test_dir();
+  struct Case {
+    const char* name;
+    std::uint64_t drive_free;
+    bool refuse_growth;
+    int status;
+  };
+  for (const Case& c : {Case{"short", 10, false, 101}, Case{"failed", UINT64_MAX, true, pc::kDosAccessDenied}}) {
+    pc::MachineConfig config;
+    config.drive = dir;
+    config.drive_free = c.drive_free;
+    pc::Machine m(config);
+    int status = 0;
+    {
+      std::optional<NoFileGrowth> limit;
+      if (c.refuse_growth) limit.emplace();
+      status = pc::run_program(m, write_batch_program, {"LAUNCHER"});
+    }
+    EXPECT_EQ(status, c.status) << c.name;
+    EXPECT_EQ(first_row().rfind("Runtime error " + std::to_string(c.status) + " ", 0), 0u) << c.name;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "pc/bda.h"
 #include "pc/console.h"
 #include "pc/machine.h"
+#include "pc/video.h"
 
 namespace rysa {
 namespace {
@@ -63,6 +64,38 @@ TEST(LauncherScreen, SetscreenClearsOnTheBorderColourInColourMode) {
   EXPECT_EQ(m.read8(pc::bda::kVideoMode), 1);
   EXPECT_EQ(scrwidth, 40);
   EXPECT_EQ(pc::peekb(0xB800, 1) & 0x70, 0x10);
+}
+
+// In monochrome the black-and-white modes are kept for 80 or 40 columns, and mode 7 stays
+// mode 7 with 80 columns whatever is asked.
+TEST(LauncherScreen, SetscreenInMonochromeKeepsTheKindOfMode) {
+  struct Case {
+    int start_mode;
+    u16 columns;
+    u8 mode;
+    u16 width;
+  };
+  const Case cases[] = {{pc::kMono, 80, 7, 80}, {pc::kMono, 40, 7, 80}, {pc::kBw80, 40, 0, 40},
+                        {pc::kBw40, 80, 2, 80},  {pc::kColor80, 40, 0, 40}};
+  for (const Case& c : cases) {
+    pc::MachineConfig mono;
+    mono.monochrome = true;
+    pc::Machine m(mono);
+    screen_init();
+    pc::con_textmode(c.start_mode);
+    setscreen(c.columns, 0);
+    EXPECT_EQ(m.read8(pc::bda::kVideoMode), c.mode) << "from mode " << c.start_mode << ", " << c.columns;
+    EXPECT_EQ(scrwidth, c.width) << "from mode " << c.start_mode << ", " << c.columns;
+  }
+}
+
+TEST(LauncherScreen, SetscreenSetsTheBorderColour) {
+  pc::Machine m;
+  screen_init();
+  setscreen(80, 5);
+  EXPECT_EQ(m.video().cga_select(), 5);
+  setscreen(80, 0);
+  EXPECT_EQ(m.video().cga_select(), 0);
 }
 
 TEST(LauncherScreen, CopyrowReachesThePageBehindFromRow25) {

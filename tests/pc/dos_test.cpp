@@ -391,6 +391,23 @@ TEST_F(DosTest, PrinterNamesAndHandleFourAppendToTheCaptureFile) {
   EXPECT_EQ(dos_open("PRNX", kDosRead), -kDosFileNotFound);
 }
 
+TEST_F(DosTest, AnOfflinePrinterOpensButTakesNothing) {
+  MachineConfig cfg;
+  cfg.printer = root_ / "printer.txt";
+  cfg.printer_offline = true;
+  start(cfg);
+  int h = dos_open("PRN", kDosWrite);
+  ASSERT_GE(h, 5);
+  EXPECT_EQ(write_text(h, "form"), -kDosWriteFault);
+  EXPECT_EQ(write_text(kDosPrinterHandle, "form"), -kDosWriteFault);
+  EXPECT_EQ(dos_close(h), 0);
+  EXPECT_FALSE(fs::exists(cfg.printer));
+  // Files are not affected.
+  h = dos_create("form.txt");
+  EXPECT_EQ(write_text(h, "form"), 4);
+  dos_close(h);
+}
+
 TEST_F(DosTest, PrinterCaptureDefaultsToTheDriveAndOtherStandardHandlesSwallowOutput) {
   EXPECT_EQ(write_text(kDosPrinterHandle, "line\r\n"), 6);
   EXPECT_EQ(host_file(drive_ / "prn.out"), "line\r\n");

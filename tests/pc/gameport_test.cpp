@@ -64,7 +64,9 @@ TEST(GamePort, AxisBitsAreLowUntilTheFirstWrite) {
   Machine m;
   EXPECT_EQ(inportb(0x201) & 0x0F, 0);
   outportb(0x201, 0);
-  EXPECT_EQ(inportb(0x201) & 0x0F, 0x03);  // stick 0 only
+  EXPECT_EQ(inportb(0x201) & 0x0F, 0x0F);
+  m.idle(ticks_from_ms(2));
+  EXPECT_EQ(inportb(0x201) & 0x0F, 0x0C);  // stick 0's one-shots ended; stick 1 has none
 }
 
 struct ButtonCase {
@@ -88,22 +90,31 @@ INSTANTIATE_TEST_SUITE_P(GamePort, GamePortButtons,
                          ::testing::Values(ButtonCase{0, 0xE0}, ButtonCase{1, 0xD0}, ButtonCase{2, 0xB0},
                                            ButtonCase{3, 0x70}));
 
-TEST(GamePort, MissingStickNeverRaisesItsBits) {
+// Without a stick no resistor charges the one-shot's capacitor: a write starts it and it never
+// ends, so the axis bits stay high until a stick is plugged in.
+TEST(GamePort, MissingStickKeepsItsBitsHigh) {
   Machine m;
   EXPECT_FALSE(m.gameport().connected(1));
-  m.gameport().set_stick(1, 1.0, 1.0);
+  m.gameport().set_stick(1, -1.0, -1.0);
   m.gameport().set_button(2, true);
   outportb(0x201, 0);
+  m.idle(ticks_from_ms(100));
   u8 v = inportb(0x201);
-  EXPECT_EQ(v & 0x0C, 0);
+  EXPECT_EQ(v & 0x0C, 0x0C);
   EXPECT_EQ(v & 0x40, 0x40);  // nothing pulls a missing stick's button low
-  EXPECT_EQ(poll_axis(2), 0);
+  EXPECT_EQ(poll_axis(2), 100000);
 
   m.gameport().set_connected(0, false);
-  EXPECT_EQ(poll_axis(0), 0);
-  EXPECT_EQ(poll_axis(1), 0);
+  EXPECT_EQ(poll_axis(0), 100000);
+  EXPECT_EQ(poll_axis(1), 100000);
+  // Plugged in while its one-shots run: they end after the stick's own time.
   m.gameport().set_connected(1, true);
+  const Ticks plugged = m.now();
+  while (inportb(0x201) & 0x0C) {
+  }
+  EXPECT_NEAR(double(m.now() - plugged), double(m.gameport().axis_time(2)), 8.0);
   EXPECT_GT(poll_axis(2), 0);
+  EXPECT_LT(poll_axis(2), 1000);
   EXPECT_EQ(inportb(0x201) & 0x40, 0);
 }
 

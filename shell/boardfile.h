@@ -1,7 +1,7 @@
 // Board file records: the cells, the object count, the 31-byte object records, the 70-byte
-// player record and the texts. Little-endian, read and written field by field. Shared by the
-// game's loader and saver and by the board tool; the object and player records are templates
-// over any struct with the record's field names.
+// player record and the texts. Little-endian, read and written field by field. The game's own
+// format, beside its loader and saver (verdan_board.cpp); the board tool takes it from here. The
+// object and player records are templates over any struct with the record's field names.
 #pragma once
 #include <cstddef>
 #include <cstdint>

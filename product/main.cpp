@@ -1,0 +1,3 @@
+#include "product/product.h"
+
+int main(int argc, char** argv) { return product::product_main(argc, argv); }

@@ -1,0 +1,3 @@
+@echo off
+launcher
+rvfileb %1 %2 %3
