@@ -1,6 +1,7 @@
 // Each volume's program, run whole under the headless host as a user would play it: past the
-// set-up summary, a new game, then a saved game restored into a level full of creatures. The
-// creatures move from frame to frame, and the same script gives the same frames again.
+// set-up summary, a new game, then a saved game restored into a level full of creatures, of
+// hazards, or of crawlers and texts. They move from frame to frame, and the same script gives
+// the same frames again.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -115,9 +116,20 @@ TEST_P(CreatureRun, CreaturesMoveInARestoredLevelAndTheRunRepeatsExactly) {
   EXPECT_GT(play_area_changes(b, c), 100) << "nothing moved; frames in " << first;
 }
 
+std::string volume_name(const ::testing::TestParamInfo<Volume>& v) {
+  return "Volume" + std::to_string(v.param.number);
+}
+
 INSTANTIATE_TEST_SUITE_P(Volumes, CreatureRun,
                          ::testing::Values(Volume{1, "6.ry1"}, Volume{2, "5.ry2"}, Volume{3, "7.ry3"}),
-                         [](const auto& v) { return "Volume" + std::to_string(v.param.number); });
+                         volume_name);
+// The hazards and guardians, then the crawlers, runners and texts.
+INSTANTIATE_TEST_SUITE_P(Hazards, CreatureRun,
+                         ::testing::Values(Volume{1, "10.ry1"}, Volume{2, "10.ry2"}, Volume{3, "10.ry3"}),
+                         volume_name);
+INSTANTIATE_TEST_SUITE_P(Crawlers, CreatureRun,
+                         ::testing::Values(Volume{1, "11.ry1"}, Volume{2, "11.ry2"}, Volume{3, "11.ry3"}),
+                         volume_name);
 
 }  // namespace
 }  // namespace rysa
