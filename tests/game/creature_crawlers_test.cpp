@@ -169,6 +169,62 @@ TEST_F(Crawlers, CrocodileIsDrawnHeadFirstFacingItsWay) {
   EXPECT_EQ(pl.health, 5);
 }
 
+// The whole update tick, with her missiles' own behaviour: a fish's shot from behind kills a
+// crocodile and one in its face turns it; a thrown knife kills it either way, before the
+// crocodile's own reaction is reached; a spinning blade kills the snake outright.
+struct Shot {
+  const char* what;
+  s8 missile;
+  s16 croc_xd;  // the player is on the left
+  s16 from_x, missile_xd;
+  bool dies;
+};
+
+TEST_F(Crawlers, MissilesInFlightMeetTheCrawlers) {
+  const Shot cases[] = {
+      {"a fish's shot from behind", FISHBULLET, 2, 236, -4, true},
+      {"a fish's shot in the face", FISHBULLET, -2, 236, -4, false},
+      {"a knife in the face", KNIFE, -2, 236, -6, true},
+      {"a knife from behind", KNIFE, 2, 236, -6, true},
+  };
+  for (const Shot& c : cases) {
+    SCOPED_TRACE(c.what);
+    initobjs();
+    pl.score = 0;
+    objs[0].x = 16;
+    objs[0].y = 128;
+    const s16 k = crawler(CROC, 160, c.croc_xd);
+    const s16 m = place(c.missile, c.from_x, 150, c.missile_xd);
+    if (c.missile == KNIFE) objs[m].statcount = 1;  // in flight
+    for (int t = 0; t < 12 && objs[k].kind == CROC && objs[k].stat == 0; ++t) {
+      updobjs(1);
+      purgeobjs();
+    }
+    if (c.dies) {
+      EXPECT_EQ(countobj(CROC), 0);
+      EXPECT_EQ(pl.score, 3);
+    } else {
+      ASSERT_EQ(objs[k].kind, CROC);
+      EXPECT_EQ(objs[k].stat, 16);
+      EXPECT_GT(objs[k].xd, 0) << "turned away from her";
+      EXPECT_EQ(pl.score, 0);
+    }
+  }
+}
+
+TEST_F(Crawlers, SpinningBladeKillsTheSnakeOutright) {
+  objs[0].x = 16;
+  objs[0].y = 128;
+  crawler(SNAKE, 160, 2);
+  place(SPINBLAD, 200, 144);
+  for (int t = 0; t < 4 && countobj(SNAKE) != 0; ++t) {
+    updobjs(1);
+    purgeobjs();
+  }
+  EXPECT_EQ(countobj(SNAKE), 0);
+  EXPECT_EQ(pl.score, 35);
+}
+
 // --- track runner ---
 
 // A track of tile 6 in open air, cells (column, row):
