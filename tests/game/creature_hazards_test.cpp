@@ -14,17 +14,9 @@
 namespace rysa::critters {
 namespace {
 
-// A floor along row 10 (y 160), a wall two cells high in column 8 (x 128 to 143):
-//
-//   row 8   ........W.........
-//   row 9   ........W.........
-//   row 10  WWWWWWWWWWWWWWWWWW...
-class Hazards : public Creatures {
+class Hazards : public OnTheFloor {
  protected:
-  static constexpr s16 FLOOR_Y = 160;
   Hazards() {
-    paint(0, 10, 60, 10, WALL);
-    paint(8, 8, 8, 9, WALL);
     botmsg[0] = 0;
     first_hitknight = 1;
   }
