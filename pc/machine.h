@@ -59,6 +59,9 @@ struct MachineConfig {
   u32 program_size = 160 * 1024;
   // Monochrome display adapter instead of colour.
   bool monochrome = false;
+  // The sound card's FM chip and DSP answer at their ports (without them the ports read FFh).
+  bool opl_present = true;
+  bool dsp_present = true;
   // Bytes that writes may still add to the files of the drive; a write that would grow the
   // drive beyond it writes what fits and returns the short count, as DOS does on a full disk.
   // Deletes and truncations give nothing back.

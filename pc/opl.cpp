@@ -35,6 +35,7 @@ void Opl::Timer::catch_up(Ticks now) {
 
 Opl::Opl(Machine& m) : m_(m), chip_(std::make_unique<CEmuopl>(kAudioRate, true, false)) {
   chip_->init();
+  if (!m.config().opl_present) return;
   auto in = [this](u16 port) -> u8 {
     return (port == kAddressPort || port == kCardAddressPort) ? status() : 0xFF;
   };

@@ -683,10 +683,12 @@ TEST_F(BoardFile, SampleBoardsLoadAndSaveToTheSameBytes) {
     for (int x = 0; x < BOARD_XS; ++x)
       for (int y = 0; y < BOARD_YS; ++y)
         ASSERT_NE(tileinfo(bd[x][y]).name[0], 0) << "unnamed tile " << bd[x][y] << " at " << x << "," << y;
-    // Boards named by checkpoints come with the volume.
+    // Boards, songs and macros named by checkpoints come with the volume (a song or macro
+    // directive names its file after its first character).
     for (s16 o = 1; o < numobjs; ++o)
       if (objs[o].kind == CHECKPT && objs[o].text && std::strchr(objs[o].text, '.')) {
-        EXPECT_TRUE(fs::exists(built / objs[o].text)) << objs[o].text;
+        const char* file = objs[o].text + (std::strchr("*#&", objs[o].text[0]) ? 1 : 0);
+        EXPECT_TRUE(fs::exists(built / file)) << objs[o].text;
       }
     // The tool and the game write one layout.
     saveboard("resaved");
