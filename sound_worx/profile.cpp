@@ -1,4 +1,5 @@
 #include "game/build.h"
+#include "game/keyboard.h"
 
 namespace rysa {
 
@@ -14,6 +15,9 @@ const BuildProfile build = {
     .err_board_create = 201,
     .err_board_write = 202,
     .board_writes_mark_cells = false,
+    .keyhandler = &handler,
+    .pagedscroll = nullptr,
+    .cardswitch = nullptr,
 };
 
 }  // namespace rysa
