@@ -189,6 +189,27 @@ TEST_F(SbSound, BusyDspDelaysTheSampleByATick) {
   EXPECT_EQ(xvoclen, left);
 }
 
+// A DSP that takes the command and then stays busy: the routine waits a bounded time and still
+// sends the data byte, so the command never swallows the next tick's command.
+TEST_F(SbSound, DspStuckAfterTheCommandStillGetsItsByte) {
+  begin(samples(), true, false);
+  std::vector<u8> written;
+  bool stuck = false;
+  m().map_ports(pc::Dsp::kWritePort, pc::Dsp::kWritePort, [&](u16) { return u8(stuck ? 0xFF : 0x7F); },
+                [&](u16, u8 v) {
+                  written.push_back(v);
+                  stuck = stuck || v == 0x10;
+                });
+  snd_play(2, 23);
+  const u32 c0 = clock();
+  run_ms(1000);
+  EXPECT_NEAR(int(clock() - c0), 18, 1);
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(written[0], 0x10);
+  EXPECT_EQ(written[1], ramp(100)[0]);
+  EXPECT_EQ(xvoclen, 99);
+}
+
 // --- the clock and the music driver ---
 
 TEST_F(SbSound, BiosClockRunsAt18TicksASecond) {
