@@ -113,7 +113,11 @@ void sbfm_timer() {
     d.previous();  // that handler ends the interrupt
     return;
   }
-  outportb(0x20, 0x20);
+  // Called from another handler, the interrupt may already have been ended.
+  outportb(0x20, 0x0B);
+  const bool in_service = (inportb(0x20) & 1) != 0;
+  outportb(0x20, 0x0A);
+  if (in_service) outportb(0x20, 0x20);
 }
 
 }  // namespace

@@ -235,6 +235,8 @@ TEST_F(SbSound, BiosClockRunsAt18TicksASecond) {
       run_ms(100);
     }
     EXPECT_NEAR(int(clock() - c0), 182, 2);
+    // Every timer interrupt is ended once: never an end with nothing in service.
+    EXPECT_EQ(m().pic().spurious_eoi_count(), 0u);
     if (c.effects) {
       EXPECT_GT(rms(s0, s0 + at_ms(100)), 500);
     }
