@@ -204,4 +204,11 @@ void Dsp::render(std::uint64_t first, MixBuffer out) {
   pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(next));
 }
 
+void Dsp::skip(std::uint64_t end) {
+  const Ticks limit = sample_start(end);
+  std::size_t next = 0;
+  for (; next < pending_.size() && pending_[next].when < limit; ++next) level_ = pending_[next].level;
+  pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(next));
+}
+
 }  // namespace pc

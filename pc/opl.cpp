@@ -117,6 +117,15 @@ void Opl::render(std::uint64_t first, MixBuffer out) {
   pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(next));
 }
 
+void Opl::skip(std::uint64_t end) {
+  std::size_t next = 0;
+  for (; next < pending_.size() && first_sample_from(pending_[next].when) < end; ++next) {
+    chip_->write(pending_[next].index, pending_[next].value);
+    written_ = true;
+  }
+  pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(next));
+}
+
 void Opl::emulate(std::uint64_t count, MixBuffer out) {
   if (!written_) return;
   chip_out_.resize(kChunk);

@@ -15,6 +15,7 @@ const BuildProfile build = {
     .err_board_create = 201,
     .err_board_write = 202,
     .board_writes_mark_cells = false,
+    .editor_shows_memory = true,
     .keyhandler = &handler,
     .pagedscroll = nullptr,
     .cardswitch = nullptr,

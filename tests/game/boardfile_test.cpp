@@ -672,7 +672,9 @@ TEST_F(BoardFile, SampleBoardsLoadAndSaveToTheSameBytes) {
       {"intro.ry2", PLAYER, 100}, {"1.ry2", PLAYER, 1},       {"3.ry2", PLAYER, 3},
       {"9.ry2", PLAYER, 9},       {"17.ry2", PLAYER, 17},     {"map.ry3", TINY, 0},
       {"intro.ry3", PLAYER, 100}, {"1.ry3", PLAYER, 1},       {"2.ry3", PLAYER, 2},
-      {"5.ry3", PLAYER, 5},       {"12.ry3", PLAYER, 12}};
+      {"5.ry3", PLAYER, 5},       {"12.ry3", PLAYER, 12},     {"8.ry1", PLAYER, 8},
+      {"9.ry1", PLAYER, 9},       {"7.ry2", PLAYER, 7},       {"8.ry2", PLAYER, 8},
+      {"8.ry3", PLAYER, 8},       {"9.ry3", PLAYER, 9}};
   for (const SampleBoard& b : boards) {
     SCOPED_TRACE(b.name);
     fs::copy_file(built / b.name, drive_ / b.name, fs::copy_options::overwrite_existing);
