@@ -2,6 +2,7 @@
 // one definition of `build` (sound_worx/ or sound_sb/).
 #pragma once
 #include "game/defs.h"
+#include "pc/types.h"
 
 namespace rysa {
 
@@ -25,6 +26,13 @@ struct BuildProfile {
   bool board_writes_mark_cells;
   // The level editor shows the free memory in its status panel (WORX build only).
   bool editor_shows_memory;
+  // The keyboard interrupt routine installhandler puts on interrupt 9.
+  pc::Isr keyhandler;
+  // The paged refresh's scroll step; null: the refresh does it inline.
+  void (*pagedscroll)(s16 dx, s16 dy);
+  // The sound card's port and interrupt before the card scan: set-up start (false) and the
+  // "/SB" switch (true). Null where no card scan reads them.
+  void (*cardswitch)(bool sb_given);
 };
 
 extern const BuildProfile build;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "game/build.h"
 #include "game/gamectrl.h"
 #include "game/gr.h"
 #include "game/sound.h"
@@ -250,6 +251,7 @@ void cfg_init(int argc, char** argv) {
   pc::con_puts("\r\n\r\nDetecting your hardward...\r\n");
   pc::con_puts("\r\nIf your system locks, reboot and type:\r\n");
   for (const char* help : kSwitchHelp) pc::con_printf("   %s%s", pgmname, help);
+  if (build.cardswitch != nullptr) build.cardswitch(false);
   readspeed();
   for (int i = 0; i < argc; ++i) {
     const char* arg = argv[i];
@@ -263,8 +265,10 @@ void cfg_init(int argc, char** argv) {
       vocflag = 0;
       musicflag = 0;
       nosnd = 1;
+    } else if (std::strcmp(arg, "/SB") == 0 && build.cardswitch != nullptr) {
+      build.cardswitch(true);
     }
-    // "/SB" concerns only the card scan of the Sound Blaster build; "/DEMO" changes nothing.
+    // "/DEMO" changes nothing.
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "game/build.h"
 #include "pc/api.h"
 
 namespace rysa {
@@ -56,9 +57,9 @@ void installhandler(u8 bioscall_flag) {
   std::fill(std::begin(keydown), std::end(keydown), u8(0));
   pc::Isr current = pc::getvect(kKeyboardIrqVector);
   // A second install must not save our own routine as the one to pass keys on to.
-  if (current != &handler) oldint9 = current;
+  if (current != build.keyhandler) oldint9 = current;
   bioscall = bioscall_flag;
-  pc::setvect(kKeyboardIrqVector, &handler);
+  pc::setvect(kKeyboardIrqVector, build.keyhandler);
 }
 
 void removehandler() {

@@ -15,6 +15,6 @@ u16 k_read();
 void k_status();
 void installhandler(u8 bioscall_flag);
 void removehandler();
-void handler();  // the interrupt 9 routine (module keyintr)
+void handler();  // the library's interrupt 9 routine (module keyintr); see build.keyhandler
 
 }  // namespace rysa

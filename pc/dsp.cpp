@@ -102,6 +102,7 @@ void Dsp::run(u8 command) {
     case 0x10:
       dac_ = params_[0];
       ++direct_bytes_;
+      if (log_direct_) direct_log_.push_back({m_.now(), dac_});
       level_changed();
       break;
     case 0x14:

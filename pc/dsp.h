@@ -32,6 +32,13 @@ class Dsp {
   u8 dac() const { return dac_; }
   // Bytes played through the direct output command since the machine started.
   std::uint64_t direct_bytes() const { return direct_bytes_; }
+  // Each byte of the direct output with the time it arrived, kept while logging is on.
+  struct DirectWrite {
+    Ticks when;
+    u8 level;
+  };
+  void log_direct(bool on) { log_direct_ = on; }
+  const std::vector<DirectWrite>& direct_log() const { return direct_log_; }
   // Keeps the write status busy until virtual time `until` (a slow card).
   void hold_busy(Ticks until) { busy_until_ = std::max(busy_until_, until); }
 
@@ -80,6 +87,8 @@ class Dsp {
   u8 test_register_ = 0;
   u8 time_constant_ = 0;
   std::uint64_t direct_bytes_ = 0;
+  bool log_direct_ = false;
+  std::vector<DirectWrite> direct_log_;
   std::vector<u8> dma_block_;
   Ticks dma_end_ = 0;
   std::uint64_t dma_bytes_ = 0;

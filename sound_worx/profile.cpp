@@ -1,4 +1,5 @@
 #include "game/build.h"
+#include "game/keyboard.h"
 
 namespace rysa {
 
@@ -15,6 +16,9 @@ const BuildProfile build = {
     .err_board_write = 202,
     .board_writes_mark_cells = false,
     .editor_shows_memory = true,
+    .keyhandler = &handler,
+    .pagedscroll = nullptr,
+    .cardswitch = nullptr,
 };
 
 }  // namespace rysa

@@ -72,8 +72,7 @@ void redraw_cells(const CellRange& rc) {
 }
 
 // The paged scroll step: the page drawn now last showed the view before the previous
-// request, so it moves by both requests. (The Sound Blaster build has this step as its own
-// routine, pagedverdanscroll.)
+// request, so it moves by both requests. The build profile may name a routine of its own.
 void paged_scroll(s16 dx, s16 dy) {
   scrollvp(gamevp, s16(-dx), s16(-dy));
   gamevp->originx = s16(gamevp->originx + dx);
@@ -102,7 +101,7 @@ void refresh_paged() {
   const s16 sy = s16(scrollyd + oldscrollyd);
   gamevp->originx = s16(gamevp->originx - oldscrollxd);
   gamevp->originy = s16(gamevp->originy - oldscrollyd);
-  if (sx != 0 || sy != 0) paged_scroll(sx, sy);
+  if (sx != 0 || sy != 0) (build.pagedscroll != nullptr ? build.pagedscroll : &paged_scroll)(sx, sy);
   oldscrollxd = scrollxd;
   oldscrollyd = scrollyd;
 

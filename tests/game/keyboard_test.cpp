@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "game/build.h"
 #include "game/keyboard.h"
 #include "pc/api.h"
 #include "pc/keyboard.h"
@@ -124,7 +125,7 @@ TEST_F(KeyboardModule, InstallClearsTableSavesVectorAndRemoveRestoresIt) {
   EXPECT_TRUE(std::all_of(std::begin(keydown), std::end(keydown), [](u8 v) { return v == 0; }));
   EXPECT_EQ(oldint9, bios);
   EXPECT_EQ(bioscall, 1);
-  EXPECT_EQ(pc::getvect(9), &handler);
+  EXPECT_EQ(pc::getvect(9), build.keyhandler);
 
   installhandler(1);  // again: must not chain to itself
   EXPECT_EQ(oldint9, bios);

@@ -36,6 +36,8 @@ TEST(FatalExit, MissingShapeFileEndsWithCode9AndMemoryAdvice) {
     fs::path drive = fs::path(TEST_OUT_DIR) / "rexit_sb_test_drive";
     fs::remove_all(drive);
     fs::create_directories(drive);
+    // The sound library is there (digital sound needs it): only the shape file is missing.
+    fs::copy_file(fs::path(TEST_BINARY_DIR) / "drive" / "rysa1.vcl", drive / "rysa1.vcl");
     host::HeadlessHost host(
         host::parse_script(std::string("at 1s type \"") + c.keys + "\"\nat 10s stop 99\n"), drive);
     pc::MachineConfig mc;
