@@ -152,7 +152,6 @@ class Machine {
   Ticks now_ = 0;
   Scheduler scheduler_;
   bool if_ = true;
-  int delivering_ = 0;
   std::array<Isr, 256> vectors_{};
   Regs regs_;
   std::vector<u8> ram_;
