@@ -23,6 +23,8 @@ struct BuildProfile {
   // The Sound Blaster build has no setboard/modboard: every write of a new tile number into a
   // board cell also sets both redraw marks, and initboard fills the board with 0xC000.
   bool board_writes_mark_cells;
+  // The level editor shows the free memory in its status panel (WORX build only).
+  bool editor_shows_memory;
 };
 
 extern const BuildProfile build;

@@ -20,6 +20,10 @@ void sb_playtune(const char* name);
 void sb_update();
 s16 sb_playing();
 
+// Sample aliases (the shell's data): for sound n below 50, a non-zero entry names the sample
+// played instead with digital sound.
+extern const u8 mirrortab[50];
+
 // The clock: the low word of the BIOS tick count at 0040:006Ch.
 extern const pc::FarWordPtr myclock;
 

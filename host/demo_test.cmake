@@ -1,5 +1,5 @@
 # Runs pcdemo and checks its picture: cmake -DMODE=headless|sdl -DDEMO=... -DCHECK=...
-# -DOUT=folder [-DSCRIPT=file] [-DXVFB_RUN=xvfb-run] -P demo_test.cmake
+# -DOUT=folder [-DSCRIPT=file] [-DWITH_XVFB=scripts/with_xvfb.sh] -P demo_test.cmake
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 if(MODE STREQUAL "headless")
@@ -10,7 +10,7 @@ if(MODE STREQUAL "headless")
   set(expected 0)  # Escape from the script ends it
 else()
   set(picture ${OUT}/window.png)
-  execute_process(COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24"
+  execute_process(COMMAND ${WITH_XVFB}
                           ${CMAKE_COMMAND} -E env PC_HOST=sdl SDL_AUDIODRIVER=dummy PC_SDL_SCALE=2
                           PC_SDL_SHOT=${picture} PC_SDL_QUIT_MS=1500 PC_DRIVE=${OUT} ${DEMO}
                   RESULT_VARIABLE status)

@@ -67,6 +67,9 @@ void HeadlessHost::run_event(pc::Machine& m, const ScriptEvent& ev) {
       break;
     case EventKind::Frame:
       waiting_.push_back({output_file(out_dir_, ev.text), m.now()});
+      m.scheduler().at(m.now() + kFrameWaitTicks, [this, &m] {
+        if (!waiting_.empty() && m.now() - waiting_.front().asked >= kFrameWaitTicks) take_frames(m);
+      });
       break;
     case EventKind::Wav:
       m.mixer().flush();  // every sample finished by now
@@ -81,10 +84,6 @@ void HeadlessHost::take_frames(pc::Machine& m) {
   m.video().render(frame_);
   for (const WaitingFrame& w : waiting_) write_png(w.file, frame_);
   waiting_.clear();
-}
-
-void HeadlessHost::sync(pc::Machine& m) {
-  if (!waiting_.empty() && m.now() - waiting_.front().asked >= kFrameWaitTicks) take_frames(m);
 }
 
 void HeadlessHost::retrace(pc::Machine& m) {

@@ -29,9 +29,10 @@ class HeadlessHost : public pc::Host {
   // Takes the frames still waiting for a retrace from the display as it is now.
   void finish(pc::Machine& m);
 
-  void sync(pc::Machine& m) override;
   void retrace(pc::Machine& m) override;
   void audio(std::span<const std::int16_t> samples) override;
+  // Audio is only mixed when the script writes a WAV file.
+  bool wants_audio() const override { return keep_audio_; }
 
   // Script events that have run so far.
   size_t events_run() const { return events_run_; }

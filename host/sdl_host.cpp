@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <iostream>
 #include <stdexcept>
-#include <thread>
 
 #include "host/letterbox.h"
 #include "host/png_file.h"
+#include "host/sdl_display.h"
 #include "host/sdl_keys.h"
 #include "pc/frame.h"
 #include "pc/gameport.h"
@@ -24,9 +25,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Without a retrace for this long (display off, or a program in a tight loop), the window
-// shows the picture anyway.
-constexpr pc::Ticks kShowWithoutRetrace = pc::ticks_from_ms(50);
+// Virtual time is held to the wall clock at retraces. A new picture waits until its moment
+// comes and is shown then; while the picture stays the same, virtual time may run this far
+// ahead before the host waits (with sound, less, so the device gets its samples in time).
+constexpr auto kIdleAhead = std::chrono::milliseconds(250);
+constexpr auto kIdleAheadWithSound = std::chrono::milliseconds(20);
+// Input is read at least this often while the host does not wait.
+constexpr auto kPollPeriod = std::chrono::milliseconds(10);
 // Behind the wall clock by more than this, the clock starts afresh rather than rush.
 constexpr auto kMaxLag = std::chrono::milliseconds(100);
 // Audio backlog in samples: the device's block, the level kept, and the ceiling.
@@ -46,9 +51,7 @@ double axis_value(Sint16 v) { return std::clamp(v / 32767.0, -1.0, 1.0); }
 struct SdlHost::State {
   HostOptions options;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  int texture_w = 0, texture_h = 0;
+  std::unique_ptr<SdlDisplay> display;
   SDL_AudioDeviceID audio = 0;
   SDL_GameController* pad = nullptr;
   SDL_Joystick* joystick = nullptr;  // the pad's own joystick, or a plain one
@@ -56,21 +59,31 @@ struct SdlHost::State {
   std::array<bool, 0x200> held{};
   pc::Frame frame;
   pc::Frame shown;  // the picture in the window now
+  std::uint64_t shown_changes = 0;  // the adapter's change count when it was taken
   bool redraw = true;
   Clock::time_point wall_base;
   pc::Ticks virtual_base = 0;
   Clock::time_point last_present;
+  Clock::time_point last_poll;
   Clock::duration present_period = std::chrono::microseconds(16667);
-  pc::Ticks last_shown = 0;
   pc::Ticks quit_at = pc::Scheduler::kNever;
   bool shot_saved = false;
 
+  Clock::duration ahead(pc::Machine& m, Clock::time_point wall) const {
+    return virtual_ns(m.now() - virtual_base) - (wall - wall_base);
+  }
+  void rebase(pc::Machine& m, Clock::time_point wall) {
+    virtual_base = m.now();
+    wall_base = wall;
+  }
+  bool wait(pc::Machine& m, bool catch_up);
+  void poll(pc::Machine& m);
   bool draw(pc::Machine& m);
-  void draw_shown();
   void present(pc::Machine& m);
   void save_shot();
   [[noreturn]] void stop(pc::Machine& m);
-  void handle(pc::Machine& m, const SDL_Event& ev);
+  // True for input for the program (keys, the joystick).
+  bool handle(pc::Machine& m, const SDL_Event& ev);
   void key(pc::Machine& m, const SDL_KeyboardEvent& ev);
   void open_joystick(pc::Machine& m, int device);
   void close_joystick(pc::Machine& m);
@@ -93,9 +106,15 @@ SdlHost::SdlHost(const HostOptions& options, const std::string& title) : s_(std:
   int scale = options.sdl_scale;
   s_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
                                 240 * scale, SDL_WINDOW_RESIZABLE);
-  if (s_->window) s_->renderer = SDL_CreateRenderer(s_->window, -1, 0);
-  if (!s_->renderer) {
-    std::string error = SDL_GetError();
+  std::string error = SDL_GetError();
+  if (s_->window) {
+    try {
+      s_->display = SdlDisplay::open(s_->window);
+    } catch (const std::runtime_error& e) {
+      error = e.what();
+    }
+  }
+  if (!s_->display) {
     if (s_->window) SDL_DestroyWindow(s_->window);
     SDL_Quit();
     throw std::runtime_error("cannot open a window: " + error + " (PC_HOST=headless runs without one)");
@@ -103,9 +122,7 @@ SdlHost::SdlHost(const HostOptions& options, const std::string& title) : s_(std:
   SDL_DisplayMode mode;
   if (SDL_GetWindowDisplayMode(s_->window, &mode) == 0 && mode.refresh_rate > 0)
     s_->present_period = std::chrono::microseconds(1000000 / mode.refresh_rate);
-  SDL_SetRenderDrawColor(s_->renderer, 0, 0, 0, 255);
-  SDL_RenderClear(s_->renderer);
-  SDL_RenderPresent(s_->renderer);
+  s_->display->show(s_->shown, {}, true);
 
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     SDL_AudioSpec want{}, have{};
@@ -115,18 +132,19 @@ SdlHost::SdlHost(const HostOptions& options, const std::string& title) : s_(std:
     want.samples = kAudioBlock;
     s_->audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   }
-  if (s_->audio)
+  if (s_->audio) {
     SDL_PauseAudioDevice(s_->audio, 0);
-  else
+  } else {
     std::cerr << "host: no sound (" << SDL_GetError() << ")\n";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);  // nor its thread watching for devices
+  }
 }
 
 SdlHost::~SdlHost() {
   if (s_->audio) SDL_CloseAudioDevice(s_->audio);
   if (s_->pad) SDL_GameControllerClose(s_->pad);
   else if (s_->joystick) SDL_JoystickClose(s_->joystick);
-  if (s_->texture) SDL_DestroyTexture(s_->texture);
-  SDL_DestroyRenderer(s_->renderer);
+  s_->display.reset();
   SDL_DestroyWindow(s_->window);
   SDL_Quit();
 }
@@ -134,7 +152,6 @@ SdlHost::~SdlHost() {
 void SdlHost::start(pc::Machine& m) {
   s_->virtual_base = m.now();
   s_->wall_base = Clock::now();
-  s_->last_shown = m.now();
   if (s_->options.sdl_quit_ms) s_->quit_at = m.now() + pc::ticks_from_ms(*s_->options.sdl_quit_ms);
   if (SDL_NumJoysticks() > 0) s_->open_joystick(m, 0);
   else m.gameport().set_connected(0, false);
@@ -144,30 +161,49 @@ void SdlHost::finish(pc::Machine& m) {
   s_->redraw = true;
   s_->draw(m);
   s_->save_shot();
-  SDL_RenderPresent(s_->renderer);
 }
 
-void SdlHost::sync(pc::Machine& m) {
-  State& s = *s_;
-  SDL_Event ev;
-  while (SDL_PollEvent(&ev)) s.handle(m, ev);
-  if (m.now() >= s.quit_at) s.stop(m);
+bool SdlHost::wants_audio() const { return s_->audio != 0; }
 
-  auto wall = Clock::now();
-  if (m.now() - s.last_shown >= kShowWithoutRetrace && wall - s.last_present >= s.present_period) s.present(m);
-
-  // Pace: sleep while virtual time is ahead of the wall clock.
-  auto ahead = virtual_ns(m.now() - s.virtual_base) - (wall - s.wall_base);
-  if (ahead > std::chrono::milliseconds(1)) {
-    std::this_thread::sleep_for(ahead);
-  } else if (ahead < -kMaxLag) {
-    s.virtual_base = m.now();
-    s.wall_base = wall;
-  }
-}
-
+// Everything the window does happens at retraces: pacing, input and the picture.
 void SdlHost::retrace(pc::Machine& m) {
-  if (Clock::now() - s_->last_present >= s_->present_period) s_->present(m);
+  State& s = *s_;
+  if (m.now() >= s.quit_at) s.stop(m);
+  const auto wall = Clock::now();
+  const auto ahead = s.ahead(m, wall);
+  if (ahead < -kMaxLag) s.rebase(m, wall);
+  const bool changed = s.redraw || m.video().picture_changes() != s.shown_changes;
+  const Clock::duration limit = changed ? Clock::duration::zero() : s.audio ? kIdleAheadWithSound : kIdleAhead;
+  if (ahead > limit) {
+    // A key pressed while an unchanging picture let virtual time run ahead is taken at once,
+    // with the wall clock set to the virtual time it reaches the program at.
+    if (s.wait(m, changed)) s.rebase(m, Clock::now());
+  } else if (wall - s.last_poll >= kPollPeriod) {
+    s.poll(m);
+  }
+  if (changed && Clock::now() - s.last_present >= s.present_period) s.present(m);
+}
+
+// Waits until the wall clock reaches virtual time, handling the window's events as they
+// come. Without catch_up, input ends the wait early; true then.
+bool SdlHost::State::wait(pc::Machine& m, bool catch_up) {
+  SDL_Event ev;
+  bool input = false;
+  for (;;) {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(ahead(m, Clock::now())).count();
+    if (ms < 1) break;
+    if (!SDL_WaitEventTimeout(&ev, int(ms))) continue;
+    input |= handle(m, ev);
+    if (input && !catch_up) break;
+  }
+  poll(m);
+  return input;
+}
+
+void SdlHost::State::poll(pc::Machine& m) {
+  last_poll = Clock::now();
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) handle(m, ev);
 }
 
 void SdlHost::audio(std::span<const std::int16_t> samples) {
@@ -183,71 +219,48 @@ void SdlHost::audio(std::span<const std::int16_t> samples) {
   SDL_QueueAudio(dev, samples.data(), Uint32(samples.size() * 2));
 }
 
-// Takes the adapter's picture; false when it is what the window already shows.
+// Takes the adapter's picture; false when it is what the window already shows. An adapter
+// that has not changed since is not even rendered.
 bool SdlHost::State::draw(pc::Machine& m) {
+  const std::uint64_t changes = m.video().picture_changes();
+  if (!redraw && changes == shown_changes) return false;
+  shown_changes = changes;
   m.video().render(frame);
-  if (!redraw && frame.width == shown.width && frame.height == shown.height && frame.rgb == shown.rgb)
-    return false;
+  const Rect changed = changed_area(shown, frame);
+  if (!redraw && changed.h == 0) return false;
   std::swap(frame, shown);
+  display->show(shown, changed, redraw);
   redraw = false;
-  draw_shown();
   return true;
-}
-
-void SdlHost::State::draw_shown() {
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  if (shown.width <= 0 || shown.height <= 0) return;
-  if (!texture || texture_w != shown.width || texture_h != shown.height) {
-    if (texture) SDL_DestroyTexture(texture);
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, shown.width,
-                                shown.height);
-    texture_w = shown.width;
-    texture_h = shown.height;
-    if (!texture) return;
-  }
-  SDL_UpdateTexture(texture, nullptr, shown.rgb.data(), shown.width * 3);
-  int out_w = 0, out_h = 0;
-  SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
-  Rect r = letterbox(out_w, out_h, shown.width);
-  SDL_Rect dest{r.x, r.y, r.w, r.h};
-  SDL_RenderCopy(renderer, texture, nullptr, &dest);
 }
 
 void SdlHost::State::present(pc::Machine& m) {
   last_present = Clock::now();
-  last_shown = m.now();
-  if (draw(m)) SDL_RenderPresent(renderer);
+  draw(m);
 }
 
-// Reads back what draw() put in the window, before it is presented.
+// Saves what the window shows.
 void SdlHost::State::save_shot() {
   if (options.sdl_shot.empty() || shot_saved) return;
   shot_saved = true;
-  pc::Frame shot;
-  SDL_GetRendererOutputSize(renderer, &shot.width, &shot.height);
-  shot.rgb.resize(size_t(shot.width) * size_t(shot.height) * 3);
-  if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, shot.rgb.data(), shot.width * 3) != 0)
-    throw std::runtime_error(std::string("cannot read the window: ") + SDL_GetError());
-  write_png(options.sdl_shot, shot);
+  write_png(options.sdl_shot, display->read());
 }
 
 void SdlHost::State::stop(pc::Machine& m) {
   redraw = true;
   draw(m);
   save_shot();
-  SDL_RenderPresent(renderer);
   throw pc::ProgramExit{kHostStopStatus, true};
 }
 
-void SdlHost::State::handle(pc::Machine& m, const SDL_Event& ev) {
+bool SdlHost::State::handle(pc::Machine& m, const SDL_Event& ev) {
   switch (ev.type) {
     case SDL_QUIT:
       stop(m);
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       key(m, ev.key);
-      break;
+      return true;
     case SDL_WINDOWEVENT:
       if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_keys(m);
       if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -267,10 +280,11 @@ void SdlHost::State::handle(pc::Machine& m, const SDL_Event& ev) {
     case SDL_JOYHATMOTION:
       // A pad's joystick reports too; one update reads the whole state.
       if (joystick && ev.jaxis.which == joystick_id) update_stick(m);
-      break;
+      return true;
     default:
       break;
   }
+  return false;
 }
 
 void SdlHost::State::key(pc::Machine& m, const SDL_KeyboardEvent& ev) {

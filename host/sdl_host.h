@@ -24,9 +24,10 @@ class SdlHost : public pc::Host {
   // Shows the last picture and saves the screenshot asked for with PC_SDL_SHOT.
   void finish(pc::Machine& m);
 
-  // Paces virtual time, reads input; throws pc::ProgramExit when the window is closed.
-  void sync(pc::Machine& m) override;
+  // Paces virtual time, reads input and shows the picture; throws pc::ProgramExit when the
+  // window is closed.
   void retrace(pc::Machine& m) override;
+  bool wants_audio() const override;
   void audio(std::span<const std::int16_t> samples) override;
 
   struct State;

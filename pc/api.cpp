@@ -2,24 +2,12 @@
 
 namespace pc {
 
-namespace {
-
-bool in_bios_data(u32 addr) { return addr >= 0x400 && addr < 0x500; }
-
-}  // namespace
-
 void outportb(u16 port, u8 value) {
   Machine& m = machine();
   m.yield();
   m.port_out(port, value);
   // An end of interrupt or an unmask lets a held request in at once.
   m.deliver_interrupts();
-}
-
-u8 inportb(u16 port) {
-  Machine& m = machine();
-  m.yield();
-  return m.port_in(port);
 }
 
 void outport(u16 port, u16 value) {
@@ -58,28 +46,10 @@ void setvect(u8 n, Isr handler) {
 
 void int86(u8 n, Regs& r) {
   Machine& m = machine();
-  m.yield();
+  m.yield(m.config().interrupt_cost);
   m.software_interrupt(n, r);
 }
 
 Regs& isr_regs() { return machine().regs(); }
-
-u8 peekb(u16 seg, u16 off) {
-  Machine& m = machine();
-  u32 addr = Machine::linear(seg, off);
-  if (in_bios_data(addr)) m.yield();
-  return m.read8(addr);
-}
-
-void pokeb(u16 seg, u16 off, u8 value) { machine().write8(Machine::linear(seg, off), value); }
-
-u16 peek(u16 seg, u16 off) {
-  Machine& m = machine();
-  u32 addr = Machine::linear(seg, off);
-  if (in_bios_data(addr)) m.yield();
-  return m.read16(addr);
-}
-
-void poke(u16 seg, u16 off, u16 value) { machine().write16(Machine::linear(seg, off), value); }
 
 }  // namespace pc

@@ -9,7 +9,12 @@
 namespace pc {
 
 void outportb(u16 port, u8 value);
-u8 inportb(u16 port);
+// Busy-polled (retrace, game port): inline, so a poll costs little more than the yield.
+inline u8 inportb(u16 port) {
+  Machine& m = machine();
+  m.yield();
+  return m.port_in(port);
+}
 // Word access: the low byte at port, the high byte at port + 1.
 void outport(u16 port, u16 value);
 u16 inport(u16 port);
@@ -20,14 +25,30 @@ void enable();   // set the interrupt flag
 Isr getvect(u8 n);
 void setvect(u8 n, Isr handler);
 
-// Software interrupt n through the vector table. A handler reads and writes isr_regs().
+// Software interrupt n through the vector table (it costs MachineConfig::interrupt_cost). A
+// handler reads and writes isr_regs().
 void int86(u8 n, Regs& r);
 Regs& isr_regs();
 
-u8 peekb(u16 seg, u16 off);
-void pokeb(u16 seg, u16 off, u8 value);
-u16 peek(u16 seg, u16 off);
-void poke(u16 seg, u16 off, u16 value);
+namespace detail {
+// The machine, after the yield of a read of the BIOS data area (other memory costs nothing).
+inline Machine& reading(u32 addr) {
+  Machine& m = machine();
+  if (addr >= 0x400 && addr < 0x500) m.yield();
+  return m;
+}
+}  // namespace detail
+
+inline u8 peekb(u16 seg, u16 off) {
+  const u32 addr = Machine::linear(seg, off);
+  return detail::reading(addr).read8(addr);
+}
+inline void pokeb(u16 seg, u16 off, u8 value) { machine().write8(Machine::linear(seg, off), value); }
+inline u16 peek(u16 seg, u16 off) {
+  const u32 addr = Machine::linear(seg, off);
+  return detail::reading(addr).read16(addr);
+}
+inline void poke(u16 seg, u16 off, u16 value) { machine().write16(Machine::linear(seg, off), value); }
 
 // A far pointer to a 16-bit word of memory; each read through it is a peek.
 struct FarWordPtr {

@@ -189,6 +189,8 @@ std::optional<u16> as_returned(u16 code, bool enhanced) {
   return code;
 }
 
+bool buffer_empty(Machine& m) { return m.read16(bda::kKbdHead) == m.read16(bda::kKbdTail); }
+
 // The first key the function can return, removed from the buffer when `take` is set. Keys
 // the function does not know are dropped on the way.
 std::optional<u16> next_key(Machine& m, bool enhanced, bool take) {
@@ -321,13 +323,13 @@ void int09() {
 
 // --- interrupt 16h ---
 
-constexpr Ticks kWaitStep = 64;
-
+// Waits with interrupts on; between interrupts nothing can fill the buffer, so time goes
+// straight on to the next one.
 u16 wait_for_key(Machine& m, bool enhanced) {
   for (;;) {
     if (std::optional<u16> key = next_key(m, enhanced, true)) return *key;
     m.set_interrupts_enabled(true);
-    m.idle(kWaitStep);
+    m.wait_for_event();
   }
 }
 
@@ -343,6 +345,10 @@ void int16() {
     }
     case 0x01:
     case 0x11: {
+      if (buffer_empty(m)) {  // what a program polling for keys nearly always finds
+        m.regs().zero = true;
+        break;
+      }
       std::optional<u16> key = next_key(m, function == 0x11, false);
       m.regs().zero = !key;
       if (key) m.regs().ax = *key;

@@ -15,7 +15,7 @@ struct CommandInfo {
 };
 constexpr std::array<CommandInfo, 7> kCommands{{
     {0x10, 1},  // direct 8-bit output
-    {0x14, 2},  // 8-bit output by DMA (no DMA here: length taken, nothing played)
+    {0x14, 2},  // 8-bit single-cycle output by DMA: length - 1
     {0x40, 1},  // time constant
     {0x48, 2},  // block size
     {0x80, 2},  // silence block
@@ -37,6 +37,7 @@ constexpr u8 kVersionMinor = 1;
 }  // namespace
 
 Dsp::Dsp(Machine& m) : m_(m) {
+  if (!m.config().dsp_present) return;
   for (u16 port : {kResetPort, kReadPort, kWritePort, kReadStatusPort}) {
     m.map_ports(port, port, [this](u16 p) { return in(p); }, [this](u16 p, u8 v) { out(p, v); });
   }
@@ -103,11 +104,17 @@ void Dsp::run(u8 command) {
       ++direct_bytes_;
       level_changed();
       break;
+    case 0x14:
+      start_dma(u32(params_[0] | params_[1] << 8) + 1);
+      break;
     case 0x20:
       answer(0x80);
       break;
     case 0x40:
       time_constant_ = params_[0];
+      break;
+    case 0xD0:  // halt DMA: the block stops where it is
+      level_changed();
       break;
     case 0xD1:
       speaker_on_ = true;
@@ -138,7 +145,35 @@ void Dsp::run(u8 command) {
   }
 }
 
+bool Dsp::dma_busy() const { return m_.now() < dma_end_; }
+
+void Dsp::stop_dma() {
+  const Ticks now = m_.now();
+  while (!pending_.empty() && pending_.back().when > now) pending_.pop_back();
+  dma_end_ = std::min(dma_end_, now);
+}
+
+// The block's bytes become level changes at the rate of the time constant,
+// 1000000 / (256 - time constant) bytes a second; silence follows the last one.
+void Dsp::start_dma(u32 length) {
+  stop_dma();
+  const u32 count = std::min<u32>(length, u32(dma_block_.size()));
+  const Ticks start = m_.now();
+  const Ticks us_per_byte = Ticks(256 - time_constant_);
+  auto at = [&](u32 i) { return start + Ticks(i) * us_per_byte * kPitHz / 1000000; };
+  for (u32 i = 0; i < count; ++i) {
+    const int level = speaker_on_ ? (int(dma_block_[i]) - 0x80) * kScale : 0;
+    pending_.push_back(Change{at(i), level});
+  }
+  dma_end_ = at(count);
+  pending_.push_back(Change{dma_end_, 0});
+  dma_bytes_ += count;
+}
+
+// Any other change of the output (direct output, speaker switch, halt, reset) ends a block
+// that is playing.
 void Dsp::level_changed() {
+  stop_dma();
   int level = speaker_on_ ? (int(dac_) - 0x80) * kScale : 0;
   pending_.push_back(Change{m_.now(), level});
 }
@@ -165,6 +200,13 @@ void Dsp::render(std::uint64_t first, MixBuffer out) {
     area += std::int64_t(level_) * std::int64_t(b - pos);
     out[i] += std::int32_t(area / std::int64_t(b - a));
   }
+  pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(next));
+}
+
+void Dsp::skip(std::uint64_t end) {
+  const Ticks limit = sample_start(end);
+  std::size_t next = 0;
+  for (; next < pending_.size() && pending_[next].when < limit; ++next) level_ = pending_[next].level;
   pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(next));
 }
 

@@ -1,7 +1,9 @@
-// Sound Blaster DSP at 220h: reset, status, version, speaker switch and direct 8-bit output.
+// Sound Blaster DSP at 220h: reset, status, version, speaker switch, direct 8-bit output and
+// 8-bit single-cycle output by DMA.
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "pc/mixer.h"
@@ -33,8 +35,20 @@ class Dsp {
   // Keeps the write status busy until virtual time `until` (a slow card).
   void hold_busy(Ticks until) { busy_until_ = std::max(busy_until_, until); }
 
+  // The DMA channel set up to read these bytes (a copy is taken): what command 14h plays. The
+  // machine has no DMA controller of its own; a driver hands the DSP its block here.
+  void dma_load(std::span<const u8> bytes) { dma_block_.assign(bytes.begin(), bytes.end()); }
+  // True while a block started by command 14h is still playing.
+  bool dma_busy() const;
+  // Bytes played by DMA since the machine started (counted when a block starts).
+  std::uint64_t dma_bytes() const { return dma_bytes_; }
+  // The time constant last set with command 40h.
+  u8 time_constant() const { return time_constant_; }
+
   // Adds the DSP's output for samples first, first + 1, ... to out.
   void render(std::uint64_t first, MixBuffer out);
+  // Takes in the changes that fall before sample `end` without rendering anything.
+  void skip(std::uint64_t end);
 
  private:
   u8 in(u16 port);
@@ -44,6 +58,9 @@ class Dsp {
   void reset();
   void answer(u8 value) { answers_.push_back(value); }
   void level_changed();
+  void start_dma(u32 length);
+  // Drops level changes scheduled after now (a DMA block that is cut short).
+  void stop_dma();
 
   struct Change {
     Ticks when;
@@ -63,9 +80,13 @@ class Dsp {
   u8 test_register_ = 0;
   u8 time_constant_ = 0;
   std::uint64_t direct_bytes_ = 0;
+  std::vector<u8> dma_block_;
+  Ticks dma_end_ = 0;
+  std::uint64_t dma_bytes_ = 0;
 
   int level_ = 0;                // output level at the end of what has been rendered
-  std::vector<Change> pending_;  // level changes not rendered yet, in time order
+  std::vector<Change> pending_;  // level changes not rendered yet, in time order (a DMA block
+                                 // schedules its bytes ahead)
 };
 
 }  // namespace pc

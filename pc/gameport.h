@@ -28,12 +28,14 @@ class GamePort {
  private:
   u8 read() const;
   void trigger();
+  void update_buttons();
 
   Machine& m_;
   std::array<double, 4> position_{};       // axes 0, 1 of stick 0; 2, 3 of stick 1
   std::array<bool, 4> pressed_{};
   std::array<bool, 2> connected_{true, false};
   std::array<Ticks, 4> ends_{};            // when each axis one-shot falls back to 0
+  u8 button_bits_ = 0xF0;                  // the port's upper four bits as they read now
 };
 
 }  // namespace pc

@@ -19,7 +19,6 @@ namespace pc {
 
 namespace {
 
-Machine* g_current = nullptr;
 std::uint64_t g_machines_built = 0;
 
 void unused_interrupt() {}
@@ -27,21 +26,20 @@ void unused_interrupt() {}
 // Hardware interrupt with no handler of its own: acknowledge it and go on.
 void unused_irq() { machine().port_out(0x20, 0x20); }
 
-constexpr Ticks kHostSyncPeriod = kPitHz / 1000;
-
 }  // namespace
 
-Machine& machine() {
-  if (!g_current) throw std::logic_error("no emulated machine");
-  return *g_current;
-}
+namespace detail {
 
-bool has_machine() { return g_current != nullptr; }
+Machine* current_machine = nullptr;
+
+void no_machine() { throw std::logic_error("no emulated machine"); }
+
+}  // namespace detail
 
 Machine::Machine(MachineConfig config)
     : config_(std::move(config)), serial_(++g_machines_built), ram_(0x100000, 0), port_handlers_(1), port_map_(0x10000, 0) {
   if (config_.printer.empty()) config_.printer = config_.drive / "prn.out";
-  g_current = this;
+  detail::current_machine = this;
   vectors_.fill(&unused_interrupt);
   for (u8 n = 8; n < 16; ++n) vectors_[n] = &unused_irq;
 
@@ -74,11 +72,22 @@ Machine::~Machine() {
   keyboard_.reset();
   pit_.reset();
   pic_.reset();
-  if (g_current == this) g_current = nullptr;
+  if (detail::current_machine == this) detail::current_machine = nullptr;
 }
 
+void Machine::set_host(Host* h) {
+  config_.host = h;
+  schedule_host_sync();
+}
+
+// The host's periodic call, at the period it asks for (none when it asks for 0).
 void Machine::schedule_host_sync() {
-  scheduler_.at(now_ + kHostSyncPeriod, [this] {
+  if (host_sync_event_) scheduler_.cancel(host_sync_event_);
+  host_sync_event_ = 0;
+  Ticks period = config_.host ? config_.host->sync_period() : 0;
+  if (period == 0) return;
+  host_sync_event_ = scheduler_.at(now_ + period, [this] {
+    host_sync_event_ = 0;
     schedule_host_sync();
     if (config_.host) config_.host->sync(*this);
   });
@@ -102,7 +111,14 @@ void Machine::idle(Ticks dt) {
   }
 }
 
-void Machine::deliver_interrupts() {
+void Machine::wait_for_event(Ticks limit) {
+  Ticks due = scheduler_.next_due();
+  Ticks step = due > now_ ? due - now_ : 0;
+  advance(step < limit ? step : limit);
+  deliver_interrupts();
+}
+
+void Machine::deliver_requested() {
   while (if_) {
     int irq = pic_->pending();
     if (irq < 0) return;
@@ -114,47 +130,20 @@ void Machine::deliver_interrupts() {
   }
 }
 
-void Machine::software_interrupt(u8 n, Regs& r) {
-  Regs outer = regs_;
-  bool outer_if = if_;
-  regs_ = r;
-  if_ = false;
-  vectors_[n]();
-  if_ = outer_if;
-  r = regs_;
-  regs_ = outer;
-}
-
 void Machine::map_ports(u16 first, u16 last, PortIn in, PortOut out) {
   port_handlers_.push_back(PortHandler{std::move(in), std::move(out)});
   u16 index = u16(port_handlers_.size() - 1);
   for (u32 p = first; p <= last; ++p) port_map_[p] = index;
 }
 
-u8 Machine::port_in(u16 port) {
-  const PortHandler& h = port_handlers_[port_map_[port]];
-  return h.in ? h.in(port) : 0xFF;
-}
-
-void Machine::port_out(u16 port, u8 value) {
-  const PortHandler& h = port_handlers_[port_map_[port]];
-  if (h.out) h.out(port, value);
-}
-
-u8 Machine::read8(u32 addr) {
-  addr &= 0xFFFFF;
-  if (addr >= 0xA0000 && addr < 0xC0000) return video_->read(addr);
+u8 Machine::read8_upper(u32 addr) {
+  if (addr < 0xC0000) return video_->read(addr);
   return ram_[addr];
 }
 
-void Machine::write8(u32 addr, u8 v) {
-  addr &= 0xFFFFF;
-  if (addr >= 0xA0000 && addr < 0xC0000) {
-    video_->write(addr, v);
-    return;
-  }
-  if (addr >= 0xC0000) return;  // ROM
-  ram_[addr] = v;
+void Machine::write8_upper(u32 addr, u8 v) {
+  if (addr < 0xC0000) video_->write(addr, v);
+  // C0000h and above is ROM.
 }
 
 }  // namespace pc

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "pc/pic.h"
 #include "pc/scheduler.h"
 #include "pc/types.h"
 
 namespace pc {
 
 class Host;
-class Pic;
 class Pit;
 class Keyboard;
 class GamePort;
@@ -54,11 +54,17 @@ struct MachineConfig {
   std::filesystem::path printer;
   // Virtual cost of every call into the machine.
   Ticks yield_cost = 2;
+  // Virtual cost of a software interrupt (int86) into the BIOS: the INT, the routine and the
+  // IRET take a few microseconds on the PC whose speed the yield cost gives.
+  Ticks interrupt_cost = 8;
   // Conventional memory and the part of it the program itself occupies.
   u32 conventional_memory = 640 * 1024;
   u32 program_size = 160 * 1024;
   // Monochrome display adapter instead of colour.
   bool monochrome = false;
+  // The sound card's FM chip and DSP answer at their ports (without them the ports read FFh).
+  bool opl_present = true;
+  bool dsp_present = true;
   // Bytes that writes may still add to the files of the drive; a write that would grow the
   // drive beyond it writes what fits and returns the short count, as DOS does on a full disk.
   // Deletes and truncations give nothing back.
@@ -79,47 +85,90 @@ class Machine {
   // Distinct for every machine built in this process, starting at 1.
   std::uint64_t serial() const { return serial_; }
   Host* host() const { return config_.host; }
-  void set_host(Host* h) { config_.host = h; }
+  void set_host(Host* h);
 
   // --- virtual time ---
   Ticks now() const { return now_; }
   Scheduler& scheduler() { return scheduler_; }
   // Every call into the machine: time moves on by the yield cost, due events run, and
-  // pending interrupts are delivered.
-  void yield() {
-    advance(config_.yield_cost);
+  // pending interrupts are delivered. With nothing due this is an add and two compares.
+  void yield() { yield(config_.yield_cost); }
+  void yield(Ticks cost) {
+    advance(cost);
     deliver_interrupts();
   }
   // Moves time on by dt, running device events as they fall due (no interrupts delivered).
   void advance(Ticks dt) {
     now_ += dt;
-    if (now_ >= scheduler_.next_due()) run_events();
+    if (now_ >= scheduler_.next_due()) [[unlikely]]
+      run_events();
   }
   // Lets dt pass as a busy-waiting program would, delivering interrupts as they come.
   void idle(Ticks dt);
+  // Lets time pass to the next device event (at most `limit`) and delivers the interrupts it
+  // brings, as a CPU halted until the next interrupt would.
+  void wait_for_event(Ticks limit = kMaxWait);
   void set_yield_cost(Ticks t) { config_.yield_cost = t; }
+  static constexpr Ticks kMaxWait = kPitHz / 100;
 
   // --- CPU and interrupts ---
   bool interrupts_enabled() const { return if_; }
   void set_interrupts_enabled(bool on) { if_ = on; }
-  void deliver_interrupts();
+  void deliver_interrupts() {
+    if (if_ && pic_->requested()) [[unlikely]]
+      deliver_requested();
+  }
   Isr vector(u8 n) const { return vectors_[n]; }
   void set_vector(u8 n, Isr h) { vectors_[n] = h; }
-  // Runs software interrupt n through the vector table with the given registers.
-  void software_interrupt(u8 n, Regs& r);
-  Regs& regs() { return regs_; }
+  // Runs software interrupt n through the vector table with the given registers: the
+  // handler reads and writes r itself through regs().
+  void software_interrupt(u8 n, Regs& r) {
+    // Restores the outer registers and flag however the handler ends (a program exit
+    // thrown from inside a wait leaves through here).
+    struct Outer {
+      Machine& m;
+      Regs* regs;
+      bool flag;
+      ~Outer() {
+        m.regs_ = regs;
+        m.if_ = flag;
+      }
+    } outer{*this, regs_, if_};
+    regs_ = &r;
+    if_ = false;
+    vectors_[n]();
+  }
+  Regs& regs() { return *regs_; }
 
   // --- ports ---
   using PortIn = std::function<u8(u16)>;
   using PortOut = std::function<void(u16, u8)>;
   void map_ports(u16 first, u16 last, PortIn in, PortOut out);
-  u8 port_in(u16 port);
-  void port_out(u16 port, u8 value);
+  u8 port_in(u16 port) {
+    const PortHandler& h = port_handlers_[port_map_[port]];
+    return h.in ? h.in(port) : 0xFF;
+  }
+  void port_out(u16 port, u8 value) {
+    const PortHandler& h = port_handlers_[port_map_[port]];
+    if (h.out) h.out(port, value);
+  }
 
   // --- memory (1 MB real-mode address space; A0000h-BFFFFh belongs to the video adapter) ---
   static u32 linear(u16 seg, u16 off) { return ((u32(seg) << 4) + off) & 0xFFFFF; }
-  u8 read8(u32 addr);
-  void write8(u32 addr, u8 v);
+  u8 read8(u32 addr) {
+    addr &= 0xFFFFF;
+    if (addr < kVideoFirst) [[likely]]
+      return ram_[addr];
+    return read8_upper(addr);
+  }
+  void write8(u32 addr, u8 v) {
+    addr &= 0xFFFFF;
+    if (addr < kVideoFirst) [[likely]] {
+      ram_[addr] = v;
+      return;
+    }
+    write8_upper(addr, v);
+  }
   u16 read16(u32 addr) { return u16(read8(addr) | (read8(addr + 1) << 8)); }
   void write16(u32 addr, u16 v) {
     write8(addr, u8(v));
@@ -144,16 +193,22 @@ class Machine {
   Dos& dos() { return *dos_; }
 
  private:
+  static constexpr u32 kVideoFirst = 0xA0000;
   void run_events();
+  void deliver_requested();
+  u8 read8_upper(u32 addr);
+  void write8_upper(u32 addr, u8 v);
   void schedule_host_sync();
 
   MachineConfig config_;
   std::uint64_t serial_;
   Ticks now_ = 0;
   Scheduler scheduler_;
+  Scheduler::EventId host_sync_event_ = 0;
   bool if_ = true;
   std::array<Isr, 256> vectors_{};
-  Regs regs_;
+  Regs cpu_regs_;
+  Regs* regs_ = &cpu_regs_;  // those of the software interrupt running, if any
   std::vector<u8> ram_;
 
   struct PortHandler {
@@ -175,8 +230,17 @@ class Machine {
   std::unique_ptr<Dos> dos_;
 };
 
+namespace detail {
+extern Machine* current_machine;
+[[noreturn]] void no_machine();
+}  // namespace detail
+
 // The machine the program runs on (the most recently built one that still exists).
-Machine& machine();
-bool has_machine();
+inline Machine& machine() {
+  if (!detail::current_machine) [[unlikely]]
+    detail::no_machine();
+  return *detail::current_machine;
+}
+inline bool has_machine() { return detail::current_machine != nullptr; }
 
 }  // namespace pc

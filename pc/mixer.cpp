@@ -38,6 +38,15 @@ void Mixer::flush() {
 }
 
 void Mixer::render(std::uint64_t count) {
+  Host* host = m_.host();
+  if (!host || !host->wants_audio()) {
+    // Nobody listens: the devices only catch up with what was written to them.
+    next_sample_ += count;
+    m_.speaker().skip(next_sample_);
+    m_.dsp().skip(next_sample_);
+    m_.opl().skip(next_sample_);
+    return;
+  }
   sum_.assign(count, 0);
   MixBuffer sum(sum_);
   m_.speaker().render(next_sample_, sum);
@@ -50,7 +59,7 @@ void Mixer::render(std::uint64_t count) {
     out_[i] = std::int16_t(std::clamp<std::int32_t>(sum_[i], std::numeric_limits<std::int16_t>::min(),
                                                     std::numeric_limits<std::int16_t>::max()));
   }
-  if (Host* host = m_.host()) host->audio(out_);
+  host->audio(out_);
 }
 
 }  // namespace pc

@@ -35,6 +35,7 @@ void Opl::Timer::catch_up(Ticks now) {
 
 Opl::Opl(Machine& m) : m_(m), chip_(std::make_unique<CEmuopl>(kAudioRate, true, false)) {
   chip_->init();
+  if (!m.config().opl_present) return;
   auto in = [this](u16 port) -> u8 {
     return (port == kAddressPort || port == kCardAddressPort) ? status() : 0xFF;
   };
@@ -113,6 +114,15 @@ void Opl::render(std::uint64_t first, MixBuffer out) {
     written_ = true;
   }
   emulate(end - pos, out.subspan(pos - first));
+  pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(next));
+}
+
+void Opl::skip(std::uint64_t end) {
+  std::size_t next = 0;
+  for (; next < pending_.size() && first_sample_from(pending_[next].when) < end; ++next) {
+    chip_->write(pending_[next].index, pending_[next].value);
+    written_ = true;
+  }
   pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(next));
 }
 

@@ -37,6 +37,8 @@ class Opl {
 
   // Adds the chip's output for samples first, first + 1, ... to out.
   void render(std::uint64_t first, MixBuffer out);
+  // Takes in the writes that fall before sample `end` without rendering anything.
+  void skip(std::uint64_t end);
 
  private:
   struct Timer {

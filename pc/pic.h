@@ -13,6 +13,8 @@ class Pic {
   explicit Pic(Machine& m);
 
   void raise(int irq) { irr_ |= u8(1u << irq); }
+  // Some unmasked request is waiting (it may still be held back by one in service).
+  bool requested() const { return (irr_ & ~imr_) != 0; }
   // The highest-priority request that may interrupt now, or -1.
   int pending() const;
   // The CPU takes the request: it moves from requested to in service.

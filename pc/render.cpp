@@ -1,4 +1,6 @@
 // The adapter's picture: graphics modes as 320x200 pixels, text modes drawn with the font.
+#include <algorithm>
+
 #include "pc/font.h"
 #include "pc/video.h"
 
@@ -26,6 +28,22 @@ constexpr Rgb kMonoBright = {0xFF, 0xFF, 0xFF};
 
 constexpr int kCellWidth = 9;
 constexpr int kTextRows = 25;
+
+// Graphics modes draw every pixel: the frame only needs the right size.
+void fit(Frame& out, int w, int h) {
+  if (out.width != w || out.height != h) out.resize(w, h);
+  out.text_cells.clear();
+  out.drawn_top = 0;
+  out.drawn_bottom = h;
+}
+
+// FNV-1a over the bytes of a value.
+template <typename T>
+std::uint64_t hash_of(const T& value, std::uint64_t h = 1469598103934665603ull) {
+  const auto* p = reinterpret_cast<const unsigned char*>(&value);
+  for (size_t i = 0; i < sizeof(T); ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
 
 }  // namespace
 
@@ -58,7 +76,8 @@ void Video::render_text(Frame& out) const {
   const int columns = crtc_[0x01] + 1;
   const int scale = columns <= 40 ? 2 : 1;
   const int cell_w = kCellWidth * scale;
-  out.resize(columns * cell_w, kTextRows * Font::kHeight);
+  const int width = columns * cell_w, height = kTextRows * Font::kHeight;
+  if (out.width != width || out.height != height) out.resize(width, height);
 
   const auto colors = attribute_colors(attr_, dac_, dac_mask_);
   const bool blink_enabled = attr_[0x10] & 0x08;
@@ -69,11 +88,30 @@ void Video::render_text(Frame& out) const {
   const int cursor_start = crtc_[0x0A] & 0x1F, cursor_end = crtc_[0x0B] & 0x1F;
   const size_t base = mono ? 0x0000 : 0x8000;
 
+  // A cell is drawn again only when what it shows or how the screen shows it has changed.
+  std::uint64_t look = hash_of(colors, hash_of(mono));
+  look = hash_of(u32(blink_enabled) | u32(cursor_start) << 8 | u32(cursor_end) << 16, look);
+  const size_t cells = size_t(kTextRows) * size_t(columns);
+  if (out.text_look != look || out.text_cells.size() != cells) {
+    out.text_cells.assign(cells, ~u32(0));
+    out.text_look = look;
+  }
+
+  out.drawn_top = height;
+  out.drawn_bottom = 0;
   for (int row = 0; row < kTextRows; ++row) {
     for (int col = 0; col < columns; ++col) {
       const u16 addr = u16(display_start_ + row * columns + col);
       const size_t at = base + ((size_t(addr) * 2) & 0x7FFF);
       const u8 ch = text_mem_[at], attr = text_mem_[at + 1];
+      const bool hide_glyph = blink_enabled && (attr & 0x80) && !blink_on;
+      const bool has_cursor = cursor_enabled && cursor_on && addr == cursor_addr;
+      u32& drawn = out.text_cells[size_t(row) * size_t(columns) + size_t(col)];
+      const u32 shows = u32(ch) | u32(attr) << 8 | u32(hide_glyph) << 16 | u32(has_cursor) << 17;
+      if (drawn == shows) continue;
+      drawn = shows;
+      out.drawn_top = std::min(out.drawn_top, row * Font::kHeight);
+      out.drawn_bottom = std::max(out.drawn_bottom, (row + 1) * Font::kHeight);
       Rgb fg, bg;
       bool underline = false;
       if (mono) {
@@ -86,8 +124,6 @@ void Video::render_text(Frame& out) const {
         fg = colors[attr & 0x0F];
         bg = colors[(attr >> 4) & (blink_enabled ? 0x07 : 0x0F)];
       }
-      const bool hide_glyph = blink_enabled && (attr & 0x80) && !blink_on;
-      const bool has_cursor = cursor_enabled && cursor_on && addr == cursor_addr;
       const bool line_graphics = ch >= 0xC0 && ch <= 0xDF;
 
       for (int line = 0; line < Font::kHeight; ++line) {
@@ -107,7 +143,7 @@ void Video::render_text(Frame& out) const {
 }
 
 void Video::render_cga(Frame& out) const {
-  out.resize(320, 200);
+  fit(out, 320, 200);
   // Colour select register: bits 0-3 background, bit 4 bright foreground, bit 5 palette.
   const int bright = (cga_select_ & 0x10) ? 8 : 0;
   const bool palette1 = cga_select_ & 0x20;
@@ -128,7 +164,7 @@ void Video::render_cga(Frame& out) const {
 }
 
 void Video::render_planar16(Frame& out) const {
-  out.resize(320, 200);
+  fit(out, 320, 200);
   const auto colors = attribute_colors(attr_, dac_, dac_mask_);
   const u32 pitch = u32(crtc_[0x13]) * 2;
   for (int y = 0; y < 200; ++y) {
@@ -146,7 +182,7 @@ void Video::render_planar16(Frame& out) const {
 }
 
 void Video::render_vga256(Frame& out) const {
-  out.resize(320, 200);
+  fit(out, 320, 200);
   std::array<Rgb, 256> colors;
   for (size_t i = 0; i < 256; ++i) colors[i] = dac_rgb(dac_[i & dac_mask_]);
   // Double-word addressing (chained 13h): each address holds four pixels, one a plane, and

@@ -82,4 +82,11 @@ void Speaker::render(std::uint64_t first, MixBuffer out) {
   pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(next));
 }
 
+void Speaker::skip(std::uint64_t end) {
+  const Ticks limit = sample_start(end);
+  std::size_t next = 0;
+  for (; next < pending_.size() && pending_[next].when < limit; ++next) drive_ = pending_[next].drive;
+  pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(next));
+}
+
 }  // namespace pc

@@ -27,6 +27,8 @@ class Speaker {
 
   // Adds the speaker's output for samples first, first + 1, ... to out.
   void render(std::uint64_t first, MixBuffer out);
+  // Takes in the changes that fall before sample `end` without rendering anything.
+  void skip(std::uint64_t end);
 
  private:
   struct Change {

@@ -1,5 +1,8 @@
 #include "pc/video.h"
 
+#include <algorithm>
+#include <cassert>
+
 #include "pc/host.h"
 #include "pc/machine.h"
 
@@ -42,6 +45,7 @@ u8 Video::read(u32 addr) {
 }
 
 void Video::write(u32 addr, u8 v) {
+  ++changes_;
   if (addr < 0xB0000) {
     write_planar(addr - 0xA0000, v);
     return;
@@ -142,6 +146,7 @@ u8 Video::port_in(u16 port) {
 }
 
 void Video::port_out(u16 port, u8 v) {
+  ++changes_;
   switch (port) {
     case 0x3C0:
       if (!attr_flipflop_) {
@@ -194,21 +199,47 @@ void Video::port_out(u16 port, u8 v) {
 
 bool Video::in_retrace() const { return m_.now() >= retrace_start_ && m_.now() < retrace_end_; }
 
+// Programs poll this in tight loops: the value is kept until the next time it can change
+// (the end of the retrace pulse, of the displayed part of a line, or of the line).
 u8 Video::status() const {
+  const Ticks now = m_.now();
+  if (now < status_from_ || now >= status_until_) {
+    const VideoTiming& t = *timing_;
+    // Position in the frame, in lines (and the fraction of a line) since the retrace began.
+    const Ticks per_tick = t.frame_den * Ticks(t.total_lines);
+    const Ticks scaled = (now - retrace_start_) * per_tick;
+    const Ticks line = scaled / t.frame_num;
+    const Ticks in_line = scaled % t.frame_num;
+    const Ticks active_end = (t.frame_num * Ticks(t.active_eighths) + 7) / 8;  // in the line
+    const bool blank = line < Ticks(t.first_visible) || line >= Ticks(t.first_visible + t.visible_lines) ||
+                       in_line >= active_end;
+    const Ticks edge = line * t.frame_num + (in_line < active_end ? active_end : t.frame_num);
+    status_from_ = now;
+    status_until_ = retrace_start_ + (edge + per_tick - 1) / per_tick;
+    if (now < retrace_end_) status_until_ = std::min(status_until_, retrace_end_);
+    status_ = u8((in_retrace() ? 0x08 : 0x00) | (blank ? 0x01 : 0x00));
+  }
+  assert(status_ == status_at(now));
+  return status_;
+}
+
+// The status worked out afresh, for the check above.
+u8 Video::status_at(Ticks now) const {
   const VideoTiming& t = *timing_;
-  // Position in the frame, in lines (and the fraction of a line) since the retrace began.
-  Ticks scaled = (m_.now() - retrace_start_) * t.frame_den * Ticks(t.total_lines);
+  Ticks scaled = (now - retrace_start_) * t.frame_den * Ticks(t.total_lines);
   Ticks line = scaled / t.frame_num;
   Ticks in_line = scaled % t.frame_num;
   bool blank = line < Ticks(t.first_visible) || line >= Ticks(t.first_visible + t.visible_lines) ||
                in_line * 8 >= t.frame_num * Ticks(t.active_eighths);
-  return u8((in_retrace() ? 0x08 : 0x00) | (blank ? 0x01 : 0x00));
+  bool retrace = now >= retrace_start_ && now < retrace_end_;
+  return u8((retrace ? 0x08 : 0x00) | (blank ? 0x01 : 0x00));
 }
 
 void Video::start_timing(const VideoTiming& t) {
   if (timing_ == &t) return;
   if (retrace_event_) m_.scheduler().cancel(retrace_event_);
   timing_ = &t;
+  status_until_ = 0;
   timing_origin_ = m_.now();
   timing_frame_ = 1;
   retrace_start_ = m_.now();
@@ -226,14 +257,39 @@ void Video::on_retrace() {
   const VideoTiming& t = *timing_;
   retrace_start_ = m_.now();
   retrace_end_ = retrace_start_ + t.frame_num * Ticks(t.retrace_lines) / (t.frame_den * Ticks(t.total_lines));
-  display_start_ = u16(crtc_[0x0C] << 8 | crtc_[0x0D]);
+  status_until_ = 0;
+  const u16 start = u16(crtc_[0x0C] << 8 | crtc_[0x0D]);
+  if (start != display_start_) ++changes_;
+  display_start_ = start;
   ++frames_;
+  // Text: the cursor blinks every 8 frames, blinking characters every 16.
+  if (layout_ == VideoLayout::Text && frames_ % 8 == 0) {
+    if (cursor_on_screen() || (frames_ % 16 == 0 && blinking_text_shown())) ++changes_;
+  }
   if (++timing_frame_ == kRebaseFrames) {
     timing_origin_ += timing_frame_ * t.frame_num / t.frame_den;
     timing_frame_ = 0;
   }
   schedule_retrace();
   if (Host* h = m_.host()) h->retrace(m_);
+}
+
+bool Video::cursor_on_screen() const {
+  if (crtc_[0x0A] & 0x20) return false;
+  const u16 cursor = u16(crtc_[0x0E] << 8 | crtc_[0x0F]);
+  return u16(cursor - display_start_) < (crtc_[0x01] + 1) * 25;
+}
+
+// Whether any character on the screen blinks (attribute bit 7 with blinking enabled).
+bool Video::blinking_text_shown() const {
+  if (!(attr_[0x10] & 0x08)) return false;
+  const int cells = (crtc_[0x01] + 1) * 25;
+  const size_t base = mode_ == 7 ? 0x0000 : 0x8000;
+  for (int i = 0; i < cells; ++i) {
+    const size_t at = base + ((size_t(u16(display_start_ + i)) * 2) & 0x7FFF);
+    if (text_mem_[at + 1] & 0x80) return true;
+  }
+  return false;
 }
 
 // The timing each layout runs at: VGA rates for text and mode 13h, 60 Hz for CGA and EGA.

@@ -47,6 +47,10 @@ class Video {
   // The display as it is now: 320x200 for graphics modes; text modes give 9x16 pixel cells
   // (720x400 for 80 columns, 40-column cells drawn twice as wide).
   void render(Frame& out) const;
+  // Moves on whenever what render() gives may have changed: a write to video memory or to a
+  // register, a mode set, a new start address at a retrace, the cursor or the blinking text
+  // turning on or off. Equal counts give equal pictures.
+  std::uint64_t picture_changes() const { return changes_; }
 
   // BIOS mode set (interrupt 10h function 00h): registers, palettes, BDA, memory.
   void set_mode(u8 mode, bool clear = true);
@@ -57,15 +61,30 @@ class Video {
   u8 plane_byte(int plane, u16 offset) const { return planes_[size_t(plane) * kPlaneSize + offset]; }
   u8 text_byte(u32 addr) const { return text_mem_[(addr - 0xB0000) & 0xFFFF]; }
   std::array<u8, 3> dac(int index) const { return dac_[size_t(index & 0xFF)]; }
-  void set_dac(int index, std::array<u8, 3> rgb) { dac_[size_t(index & 0xFF)] = rgb; }
+  void set_dac(int index, std::array<u8, 3> rgb) {
+    dac_[size_t(index & 0xFF)] = rgb;
+    ++changes_;
+  }
   u8 palette_register(int i) const { return attr_[size_t(i & 15)]; }
-  void set_palette_register(int i, u8 v) { attr_[size_t(i & 15)] = v & 0x3F; }
+  void set_palette_register(int i, u8 v) {
+    attr_[size_t(i & 15)] = v & 0x3F;
+    ++changes_;
+  }
   u8 attribute_register(int i) const { return attr_[size_t(i % kAttrRegs)]; }
-  void set_attribute_register(int i, u8 v) { attr_[size_t(i % kAttrRegs)] = v; }
+  void set_attribute_register(int i, u8 v) {
+    attr_[size_t(i % kAttrRegs)] = v;
+    ++changes_;
+  }
   u8 crtc(int i) const { return crtc_[size_t(i % kCrtcRegs)]; }
-  void set_crtc(int i, u8 v) { crtc_[size_t(i % kCrtcRegs)] = v; }
+  void set_crtc(int i, u8 v) {
+    crtc_[size_t(i % kCrtcRegs)] = v;
+    ++changes_;
+  }
   u8 cga_select() const { return cga_select_; }
-  void set_cga_select(u8 v) { cga_select_ = v; }
+  void set_cga_select(u8 v) {
+    cga_select_ = v;
+    ++changes_;
+  }
   // Start address in effect on the screen (latched from CRTC 0Ch/0Dh at each retrace).
   u16 display_start() const { return display_start_; }
   // Vertical retraces begun since the machine started.
@@ -86,6 +105,7 @@ class Video {
   u8 read_planar(u32 offset);
   void write_planar(u32 offset, u8 v);
   u8 status() const;
+  u8 status_at(Ticks now) const;
   void start_timing(const VideoTiming& t);
   void schedule_retrace();
   void on_retrace();
@@ -93,6 +113,8 @@ class Video {
   void render_cga(Frame& out) const;
   void render_planar16(Frame& out) const;
   void render_vga256(Frame& out) const;
+  bool cursor_on_screen() const;
+  bool blinking_text_shown() const;
 
   Machine& m_;
   std::vector<u8> planes_;    // four planes of kPlaneSize
@@ -127,6 +149,9 @@ class Video {
   std::uint64_t frames_ = 0;
   u16 display_start_ = 0;
   Scheduler::EventId retrace_event_ = 0;
+  std::uint64_t changes_ = 0;
+  mutable Ticks status_from_ = 0, status_until_ = 0;  // status_ holds for these times
+  mutable u8 status_ = 0;
 };
 
 const VideoTiming& timing_for(VideoLayout layout);

@@ -121,6 +121,7 @@ void Video::set_mode(u8 mode, bool clear) {
   const bool text = info->layout == VideoLayout::Text;
   mode_ = mode;
   layout_ = info->layout;
+  ++changes_;
 
   seq_ = {0x03, info->seq_clocking, info->map_mask, 0x00, info->seq_memory};
   gc_ = {0x00, 0x00, 0x00, 0x00, 0x00, info->gc_mode, info->gc_misc, 0x0F, 0xFF};

@@ -20,6 +20,7 @@
 #include "shell/verdan_menu.h"
 #include "shell/verdan_panels.h"
 #include "world/rinfo.h"
+#include "world/robj.h"
 #include "world/rman.h"
 
 namespace rysa {
@@ -32,6 +33,7 @@ vptype* statvp;
 vptype botvp;
 s16 scrnxs, scrnys;
 wintype levelwin;
+s16 designflag;
 u8 oldvgapal[256][3];
 
 namespace {
@@ -157,6 +159,7 @@ int main(int argc, char** argv) {
   layout_windows();
   initinfo();
   initobjinfo();
+  inithints();
   initboard();
   initobjs();
   show_game_window();

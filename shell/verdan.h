@@ -12,6 +12,7 @@ extern vptype* statvp;
 extern vptype botvp;
 extern s16 scrnxs, scrnys;
 extern wintype levelwin;
+extern s16 designflag;  // 1 while the level editor runs: devices show their markers
 extern u8 oldvgapal[256][3];
 
 int main(int argc, char** argv);

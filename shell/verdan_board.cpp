@@ -261,14 +261,33 @@ void loadboard(const char* name) {
   shm_do();
 }
 
-void saveboard(const char* name) {
+int trysaveboard(const char* name) {
   char side[kSideNameBytes];
   sidefilename(side, sizeof side, name);
-  if (const int code = write_board_file(side)) rexit(code);
+  if (const int code = write_board_file(side)) return code;
   if (!replacefile(side, name)) {
     pc::dos_delete(side);
-    rexit(build.err_board_create);
+    return build.err_board_create;
   }
+  return 0;
+}
+
+void saveboard(const char* name) {
+  if (const int code = trysaveboard(name)) rexit(code);
+}
+
+BoardCheck checkboardfile(const char* name) {
+  const int handle = pc::dos_open(name, pc::kDosRead);
+  if (handle < 0) return BoardCheck::Missing;
+  const s32 length = pc::dos_file_length(handle);
+  int count = 0;
+  if (length >= s32(bf::kCellBytes + bf::kCountBytes) &&
+      pc::dos_seek(handle, s32(bf::kCellBytes), pc::kDosSeekSet) == s32(bf::kCellBytes) &&
+      read_span(handle, countbytes) == s32(bf::kCountBytes))
+    count = bf::get16(countbytes, 0);
+  pc::dos_close(handle);
+  const bool whole = count >= 1 && count <= MAX_OBJS && length >= s32(bf::board_bytes(std::size_t(count)));
+  return whole ? BoardCheck::Whole : BoardCheck::Damaged;
 }
 
 s16 loadsavewin(const char* title, const char* empty) {

@@ -20,6 +20,13 @@ void loadboard(const char* name);
 // created or put in place, or a write that fails or writes short (a full disk), ends the
 // program with the build's code; the old file is then kept.
 void saveboard(const char* name);
+// saveboard without the exit: 0 when the board was written and put in place, else the
+// build's exit code; the old file is then kept whole.
+int trysaveboard(const char* name);
+// Whether a board file can be loaded without an error exit: it opens and holds the cells, an
+// object count of 1 to 256, that many object records and the player record.
+enum class BoardCheck { Whole, Missing, Damaged };
+BoardCheck checkboardfile(const char* name);
 
 // The slot chooser in the control panel: the slot 0 to 5, or -1 for Escape.
 s16 loadsavewin(const char* title, const char* empty);

@@ -14,6 +14,7 @@ const BuildProfile build = {
     .err_board_create = 20,
     .err_board_write = 5,
     .board_writes_mark_cells = true,
+    .editor_shows_memory = false,
 };
 
 }  // namespace rysa

@@ -14,6 +14,7 @@ const BuildProfile build = {
     .err_board_create = 201,
     .err_board_write = 202,
     .board_writes_mark_cells = false,
+    .editor_shows_memory = true,
 };
 
 }  // namespace rysa

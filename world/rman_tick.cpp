@@ -98,6 +98,9 @@ bool update_active(s16 mode) {
   scrollyd = 0;
   oldx0 = objs[0].x;
   oldy0 = objs[0].y;
+  // The level editor's objects stand still: no touch may eat, trigger or transform anything
+  // on the board being edited.
+  const bool editing = mode == 0 && designflag != 0;
 
   for (s16 i = 0; i < numscrnobjs; ++i) {
     const s16 o = scrnobjs[i];
@@ -110,7 +113,7 @@ bool update_active(s16 mode) {
     } else {
       objs[o].modflg |= CELL_MARKS;
     }
-    if (kindflagsof(objs[o].kind) & KF_TOUCHER) {
+    if ((kindflagsof(objs[o].kind) & KF_TOUCHER) && !editing) {
       for (s16 j = 0; j < numscrnobjs; ++j) {
         const s16 p = scrnobjs[j];
         if (p == o || !overlap(rect_of(objs[o]), rect_of(objs[p]))) continue;

@@ -1,7 +1,7 @@
 // Behaviour handlers.
 //
 // PLACEHOLDERS: until each kind's behaviour is written, its handler only draws the object with
-// frame 0 of its kind's shape table. The tile behaviour is inert.
+// frame 0 of its kind's shape table.
 // Each later behaviour replaces its placeholder here.
 #include "game/gr.h"
 #include "game/grl.h"
@@ -35,43 +35,22 @@ s16 draw_text(s16 o, s16 msg, s16 font, s16 dy) {
 // Kind 3: answers every message with 0 and draws nothing.
 s16 msg_null(s16, s16, s16) { return 0; }
 
-// PLACEHOLDER tile behaviour: draws nothing, touches do nothing, no animation step.
-s16 msg_block(s16, s16, s16) { return 0; }
-
 // PLACEHOLDER handlers: draw only.
-s16 msg_apple(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_macrotrig(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_zapper(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_checkpt(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_gorp(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_key(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_pad(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_wiseman(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_text6(s16 o, s16 msg, s16) { return draw_text(o, msg, 2, 1); }
 s16 msg_text8(s16 o, s16 msg, s16) { return draw_text(o, msg, 1, 0); }
-s16 msg_door(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_falldoor(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_bridger(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_score(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_token(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_fire(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_switch(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_gem(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_txtmsg(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_boulder(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_stalag(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_snake(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_boll(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_luma(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_knight(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_croc(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_kova(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_skull(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_button(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_pac(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_elev(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_vineclimb(s16 o, s16 msg, s16) { return draw_only(o, msg); }
-s16 msg_flag(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 s16 msg_mapdemo(s16 o, s16 msg, s16) { return draw_only(o, msg); }
 
 }  // namespace rysa

@@ -11,6 +11,7 @@
 #include "world/refresh.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
+#include "world/robj.h"
 
 namespace rysa {
 
@@ -23,7 +24,7 @@ const char* const inv_getmsg[NUM_ITEMS] = {
     "POOF!",           "ZZZZZZZT!",              "A BAG OF COINS!",     "KABOOM!",
     xblademsg,         "EXTRA JUMPING POWER",    "SHIELD OF INVINCIBILITY",
 };
-s16 inv_first[NUM_ITEMS] = {1, 1, 1, 1, -1, -1, -1, -1, 1, 1, 1};
+s16 inv_first[NUM_ITEMS];  // set by inithints at program start
 
 namespace {
 
@@ -40,14 +41,13 @@ bool is_directive(const char* text) {
   return text != nullptr && (text[0] == '*' || text[0] == '#' || text[0] == '&');
 }
 
-// Copies a checkpoint's directive into newlevel; one that does not fit is not a directive.
+// Copies a checkpoint's directive into newlevel; one that does not fit, or names a file
+// outside the current folder, is not a directive.
 bool take_directive(s16 c) {
   if (c == 0) return false;
   const char* text = objs[c].text;
-  if (!is_directive(text)) return false;
-  const size_t len = strnlen(text, NEWLEVEL_BYTES);
-  if (len >= NEWLEVEL_BYTES) return false;
-  std::memcpy(newlevel, text, len + 1);
+  if (!is_directive(text) || !leveltextok(text)) return false;
+  std::strcpy(newlevel, text);
   return true;
 }
 

@@ -45,6 +45,7 @@ extern const s16 inv_shape[NUM_ITEMS];          // shape index in table 14
 extern const s16 inv_xfm[NUM_ITEMS];            // 1: transforms the player, never kept
 extern const char* const inv_getmsg[NUM_ITEMS];  // pick-up texts
 extern s16 inv_first[NUM_ITEMS];                // times the pick-up text still shows; -1 always
+inline constexpr s16 inv_firstinit[NUM_ITEMS] = {1, 1, 1, 1, -1, -1, -1, -1, 1, 1, 1};
 
 // Pending level directive of the play loop (a song, a macro, a board to enter).
 constexpr int NEWLEVEL_BYTES = 32;

@@ -672,7 +672,9 @@ TEST_F(BoardFile, SampleBoardsLoadAndSaveToTheSameBytes) {
       {"intro.ry2", PLAYER, 100}, {"1.ry2", PLAYER, 1},       {"3.ry2", PLAYER, 3},
       {"9.ry2", PLAYER, 9},       {"17.ry2", PLAYER, 17},     {"map.ry3", TINY, 0},
       {"intro.ry3", PLAYER, 100}, {"1.ry3", PLAYER, 1},       {"2.ry3", PLAYER, 2},
-      {"5.ry3", PLAYER, 5},       {"12.ry3", PLAYER, 12}};
+      {"5.ry3", PLAYER, 5},       {"12.ry3", PLAYER, 12},     {"8.ry1", PLAYER, 8},
+      {"9.ry1", PLAYER, 9},       {"7.ry2", PLAYER, 7},       {"8.ry2", PLAYER, 8},
+      {"8.ry3", PLAYER, 8},       {"9.ry3", PLAYER, 9}};
   for (const SampleBoard& b : boards) {
     SCOPED_TRACE(b.name);
     fs::copy_file(built / b.name, drive_ / b.name, fs::copy_options::overwrite_existing);
@@ -683,10 +685,12 @@ TEST_F(BoardFile, SampleBoardsLoadAndSaveToTheSameBytes) {
     for (int x = 0; x < BOARD_XS; ++x)
       for (int y = 0; y < BOARD_YS; ++y)
         ASSERT_NE(tileinfo(bd[x][y]).name[0], 0) << "unnamed tile " << bd[x][y] << " at " << x << "," << y;
-    // Boards named by checkpoints come with the volume.
+    // Boards, songs and macros named by checkpoints come with the volume (a song or macro
+    // directive names its file after its first character).
     for (s16 o = 1; o < numobjs; ++o)
       if (objs[o].kind == CHECKPT && objs[o].text && std::strchr(objs[o].text, '.')) {
-        EXPECT_TRUE(fs::exists(built / objs[o].text)) << objs[o].text;
+        const char* file = objs[o].text + (std::strchr("*#&", objs[o].text[0]) ? 1 : 0);
+        EXPECT_TRUE(fs::exists(built / file)) << objs[o].text;
       }
     // The tool and the game write one layout.
     saveboard("resaved");

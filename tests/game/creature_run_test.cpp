@@ -28,7 +28,9 @@ struct Volume {
 
 // The set-up summary confirmed, a new game, the restore key and the first slot, the hidden
 // sequence that gives a shield (so that the run never ends in a death), a look at the level,
-// then a few steps to the right.
+// then a few steps to the right. The looks fall where the creatures move in both builds: the
+// WORX build's clock runs at 19.4 ticks a second, the Sound Blaster build's at 18.2, so the
+// same pass comes at different times.
 constexpr const char* kScript =
     "at 1s key press Enter\n"
     "at 3s type \"p\"\n"
@@ -36,9 +38,9 @@ constexpr const char* kScript =
     "at 5s type \"r\"\n"
     "at 6s key press Enter\n"
     "at 7s type \"xxx\"\n"
-    "at 8s frame a.png\n"
-    "at 8.5s frame b.png\n"
-    "at 9s frame c.png\n"
+    "at 7.5s frame a.png\n"
+    "at 8s frame b.png\n"
+    "at 8.5s frame c.png\n"
     "at 10s key down Right\n"
     "at 10.6s key up Right\n"
     "at 11s frame d.png\n"

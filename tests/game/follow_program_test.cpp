@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "game/config.h"
 #include "game/gr.h"
 #include "game/win.h"
 #include "game/sound.h"
@@ -40,6 +41,7 @@ int run_volume(int (*program)(int, char**), const char* name, const fs::path& di
   fs::copy(fs::path(TEST_BINARY_DIR) / "drive", dir / "drive", fs::copy_options::recursive);
   default_vgapal(vgapal);
   vocflag = musicflag = 1;
+  path[0] = 0;  // no data directory: an earlier run in this process may have named one
   host::HeadlessConfig config;
   config.machine.drive = dir / "drive";
   config.out = dir;

@@ -160,7 +160,8 @@ TEST_F(Menu, MainMenuHiddenKeysAndAnAbandonedRestore) {
   std::string at_menu, after_restore, in_test_play, after_test_play;
   s16 playing = -1;
   auto level = [] { return std::string(curlevel); };
-  ctrl_at(500, Key::D);  // the editor (a stand-in that returns at once)
+  ctrl_at(500, Key::D);  // the editor, left at once
+  type_at(1000, Key::Escape);
   at_ms(1500, [&] { at_menu = level(); });
   type_at(2000, Key::R);
   type_at(2600, Key::Escape);  // out of the slot chooser: nothing restored

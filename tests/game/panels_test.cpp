@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "shell/rvol.h"
 #include "shell/verdan.h"
 #include "shell/verdan_panels.h"
+#include "sound_worx/library.h"
 #include "tests/game/test_dirs.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
@@ -111,6 +113,7 @@ struct Panels : ::testing::Test {
   }
   ~Panels() override {
     gc_exit();
+    snd_exit();
     shm_exit();
     if (textmsg != nullptr) pc::dos_free(textmsg);
     textmsg = nullptr;
@@ -227,8 +230,19 @@ struct Panels : ::testing::Test {
     at_ms(ms, [this, k] { machine->keyboard().host_key(k, true); });
     at_ms(ms + 100, [this, k] { machine->keyboard().host_key(k, false); });
   }
-  // A text of the library as text_get would deliver it: a block of the emulated memory.
-  static void set_text(const std::string& text) {
+  // A text as the library delivers it: text 1 of a library on the drive, opened as the program
+  // opens it, and the current text (a block of the emulated memory).
+  void set_text(const std::string& text) {
+    std::vector<u8> library(vcl::kHeaderBytes);
+    vcl::Header h;
+    h.textposn[1] = vcl::kHeaderBytes;
+    h.textlen[1] = s16(text.size());
+    vcl::write_header(h, std::span<u8, vcl::kHeaderBytes>(library.data(), vcl::kHeaderBytes));
+    library.insert(library.end(), text.begin(), text.end());
+    std::ofstream(drive / "texts.vcl", std::ios::binary)
+        .write(reinterpret_cast<const char*>(library.data()), std::streamsize(library.size()));
+    snd_exit();
+    snd_init("texts.vcl");
     textmsg = static_cast<char*>(pc::dos_alloc(u32(text.size() + 1)));
     ASSERT_NE(textmsg, nullptr);
     std::memcpy(textmsg, text.data(), text.size());

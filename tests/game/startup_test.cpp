@@ -202,6 +202,8 @@ class StartupInMode : public ProgramRun, public ::testing::WithParamInterface<Mo
     drive = fresh_dir(name + "_drive_" + mc.key);
     out = fresh_dir(name + "_" + mc.key);
     fs::copy_file(built_shape_file(), drive / "rysa1.sha");
+    // Without digital sound the speaker's instrument table must be there.
+    for (const char* f : {"rysa1.vcl", "audio.kva"}) fs::copy_file(built_shape_file().parent_path() / f, drive / f);
     // No digital sound, no music, the keyboard, then the mode.
     return run(std::string("at 1s type \"nnk") + mc.key + "\"\nat 8s key press Escape\nat 20s stop 99\n");
   }

@@ -90,6 +90,71 @@ TEST(Letterbox, FourThreeWithWholeMultiplesWhereTheyFit) {
     EXPECT_EQ(letterbox(c.out_w, c.out_h, c.frame_w), c.want) << c.out_w << "x" << c.out_h;
 }
 
+TEST(ChangedArea, BoundsTheDifferingPixels) {
+  pc::Frame a;
+  a.resize(16, 10);
+  struct Case {
+    std::vector<std::pair<int, int>> changed;  // pixels (x, y) made to differ
+    Rect want;
+  };
+  const Case cases[] = {
+      {{}, {0, 0, 0, 0}},
+      {{{5, 3}}, {5, 3, 1, 1}},
+      {{{0, 0}, {15, 9}}, {0, 0, 16, 10}},
+      {{{7, 2}, {3, 6}, {9, 4}}, {3, 2, 7, 5}},
+  };
+  for (const Case& c : cases) {
+    pc::Frame b = a;
+    for (auto [x, y] : c.changed) b.rgb[(size_t(y) * 16 + size_t(x)) * 3 + 1] = 0x80;
+    EXPECT_EQ(changed_area(a, b), c.want) << c.changed.size() << " pixels";
+  }
+  pc::Frame other;
+  other.resize(8, 4);
+  EXPECT_EQ(changed_area(a, other), (Rect{0, 0, 8, 4}));  // another size: all of it
+  // Rows the render did not write are not looked at.
+  pc::Frame b = a;
+  b.rgb[(2 * 16 + 4) * 3] = 0x80;
+  b.rgb[(7 * 16 + 9) * 3] = 0x80;
+  b.drawn_top = 5;
+  b.drawn_bottom = 10;
+  EXPECT_EQ(changed_area(a, b), (Rect{9, 7, 1, 1}));
+}
+
+TEST(ScaledSpan, WindowPixelsThatShowAPartOfThePicture) {
+  struct Case {
+    int from, to, size, out;
+    Span want;
+  };
+  const Case cases[] = {
+      {0, 320, 320, 960, {0, 960}},  // all of it, three times
+      {5, 6, 320, 960, {15, 18}},    // one pixel, three wide
+      {5, 6, 720, 960, {7, 8}},      // text pixels to 4/3 of a window pixel: one or two
+      {6, 7, 720, 960, {8, 10}},
+      {0, 1, 400, 300, {0, 1}},      // shrunk: some picture pixels show nowhere
+      {1, 2, 400, 300, {1, 2}},
+      {2, 3, 400, 300, {2, 3}},
+      {3, 4, 400, 300, {3, 3}},
+      {4, 4, 320, 960, {0, 0}},      // nothing
+  };
+  for (const Case& c : cases) {
+    Span s = scaled_span(c.from, c.to, c.size, c.out);
+    EXPECT_EQ(s.first, c.want.first) << c.from << "-" << c.to << " of " << c.size << " in " << c.out;
+    EXPECT_EQ(s.last, c.want.last) << c.from << "-" << c.to << " of " << c.size << " in " << c.out;
+    // Every window pixel in the span shows a picture pixel of the part, and its neighbours
+    // outside do not.
+    for (int i = s.first; i < s.last; ++i) {
+      EXPECT_GE(i * c.size / c.out, c.from);
+      EXPECT_LT(i * c.size / c.out, c.to);
+    }
+    if (s.first < s.last && s.first > 0) {
+      EXPECT_LT((s.first - 1) * c.size / c.out, c.from);
+    }
+    if (s.first < s.last && s.last < c.out) {
+      EXPECT_GE(s.last * c.size / c.out, c.to);
+    }
+  }
+}
+
 TEST(Options, ComeFromTheEnvironment) {
   auto dir = out_dir("options");
   std::map<std::string, std::string> env = {

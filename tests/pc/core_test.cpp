@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "pc/api.h"
+#include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/pic.h"
 #include "pc/program.h"
@@ -33,6 +34,70 @@ TEST(Machine, YieldAdvancesTimeByItsCost) {
   inportb(0x80);
   inportb(0x80);
   EXPECT_EQ(m.now() - t0, 10u);
+}
+
+// What each kind of call costs in virtual time: ports, the BIOS data area and the flag are
+// polls, plain memory is free, a software interrupt runs a BIOS routine.
+void noop_interrupt() {}
+
+TEST(Machine, EachKindOfCallCostsItsTime) {
+  MachineConfig cfg;
+  cfg.yield_cost = 3;
+  cfg.interrupt_cost = 11;
+  Machine m(cfg);
+  setvect(0x60, &noop_interrupt);
+  struct Case {
+    const char* call;
+    void (*run)();
+    Ticks cost;
+  };
+  const Case cases[] = {
+      {"in", [] { inportb(0x80); }, 3},
+      {"out", [] { outportb(0x80, 1); }, 3},
+      {"peek of the tick count", [] { peek(0x40, 0x6C); }, 3},
+      {"peekb of the data area", [] { peekb(0x40, 0x17); }, 3},
+      {"peek of plain memory", [] { peek(0x2000, 0); }, 0},
+      {"poke", [] { poke(0x40, 0x6C, 0); }, 0},
+      {"disable", [] { disable(); }, 3},
+      {"enable", [] { enable(); }, 3},
+      {"int86", [] {
+         Regs r;
+         int86(0x60, r);
+       }, 11},
+  };
+  for (const Case& c : cases) {
+    const Ticks t0 = m.now();
+    c.run();
+    EXPECT_EQ(m.now() - t0, c.cost) << c.call;
+  }
+}
+
+struct SyncCounter : Host {
+  Ticks period;
+  int syncs = 0;
+  explicit SyncCounter(Ticks p) : period(p) {}
+  Ticks sync_period() const override { return period; }
+  void sync(Machine&) override { ++syncs; }
+};
+
+TEST(Machine, HostIsSyncedAtThePeriodItAsksFor) {
+  struct Case {
+    Ticks period;
+    bool plugged_in_later;
+    int syncs;
+  };
+  const Case cases[] = {{1000, false, 10}, {2500, false, 4}, {0, false, 0}, {1000, true, 10}};
+  for (const Case& c : cases) {
+    SyncCounter host(c.period);
+    MachineConfig cfg;
+    if (!c.plugged_in_later) cfg.host = &host;
+    Machine m(cfg);
+    if (c.plugged_in_later) m.set_host(&host);
+    m.idle(10000);
+    m.set_host(nullptr);
+    m.idle(10000);
+    EXPECT_EQ(host.syncs, c.syncs) << "period " << c.period;
+  }
 }
 
 TEST(Machine, UnmappedPortsReadFF) {
@@ -156,6 +221,23 @@ TEST(Interrupts, SoftwareInterruptThroughVector) {
   int86(0x60, r);
   EXPECT_EQ(r.ax, 0x1242);
   EXPECT_TRUE(r.carry);
+}
+
+TEST(Machine, WaitForEventStopsAtTheNextEventWithItsInterrupt) {
+  Machine m;
+  Trace t;
+  g_trace = &t;
+  setvect(9, &irq1_handler);
+  const Ticks due = m.now() + 1000;
+  m.scheduler().at(due, [&m] { m.pic().raise(1); });
+  m.wait_for_event();
+  EXPECT_EQ(m.now(), due + 2);  // and the handler's end of interrupt
+  EXPECT_EQ(t.events, (std::vector<int>{1}));
+  // Nothing sooner: no further than the limit.
+  const Ticks from = m.now();
+  m.wait_for_event(5);
+  EXPECT_EQ(m.now(), from + 5);
+  g_trace = nullptr;
 }
 
 int exiting_program(int argc, char** argv) {

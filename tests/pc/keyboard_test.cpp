@@ -295,6 +295,18 @@ TEST_F(KeyboardTest, ReadWaitsWithInterruptsOnUntilAKeyArrives) {
   EXPECT_LT(m.now(), pressed_at + ticks_from_ms(5));
 }
 
+TEST_F(KeyboardTest, ReadTakesTheKeyAsItsInterruptEndsWhileTheClockGoesOn) {
+  const u32 ticks_before = m.read32(bda::kTicks);
+  const Ticks pressed_at = m.now() + ticks_from_ms(300);
+  m.scheduler().at(pressed_at, [this] { m.keyboard().host_key(Key::Q, true); });
+  EXPECT_EQ(bios(0x00).ax, 0x1071);
+  // The key's byte reaches the controller one byte time after the press; the read returns
+  // as soon as its interrupt has put the key in the buffer, not at some later poll.
+  EXPECT_EQ(seen, (std::vector<u8>{0x10}));
+  EXPECT_LE(m.now(), pressed_at + Keyboard::kByteTime + 16) << m.now() - pressed_at - Keyboard::kByteTime;
+  EXPECT_EQ(m.read32(bda::kTicks) - ticks_before, 5u);  // 300 ms of timer ticks meanwhile
+}
+
 TEST_F(KeyboardTest, StoreKeyFillsTheBufferLikeTyping) {
   Regs r;
   r.set_ah(0x05);

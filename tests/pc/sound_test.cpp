@@ -410,5 +410,25 @@ TEST_F(Sound, OplTimerKeepsRunningAndReloadsItsPreset) {
   EXPECT_EQ(inportb(b) & 0xE0, 0xC0);
 }
 
+// --- a host that does not listen ---
+
+struct DeafHost : Host {
+  int calls = 0;
+  bool wants_audio() const override { return false; }
+  void audio(std::span<const std::int16_t>) override { ++calls; }
+};
+
+TEST(SoundUnheard, NothingIsMixedForAHostThatDoesNotListen) {
+  DeafHost host;
+  Machine m(with_host(&host));
+  speaker_tone(1193);
+  opl_tone(580, 4);
+  m.idle(kPitHz);
+  m.mixer().flush();
+  EXPECT_EQ(host.calls, 0);
+  // The stream still keeps time with the machine.
+  EXPECT_EQ(m.mixer().samples_out(), samples_complete(m.now()));
+}
+
 }  // namespace
 }  // namespace pc

@@ -1,0 +1,344 @@
+// Pads, switches and buttons and what they set off; stalactites, lifts, the wise man and the
+// inert kinds.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "handler_fixture.h"
+#include "shell/verdan_panels.h"
+
+namespace rysa {
+namespace {
+
+using test::HandlerTest;
+
+constexpr u16 STONE = 32;
+
+// Triggers as a receiver sees them: (receiver, message, sender).
+struct Trig {
+  s16 obj, msg, arg;
+  bool operator==(const Trig&) const = default;
+};
+std::vector<Trig> trigs;
+s16 record_trigger(s16 o, s16 msg, s16 arg) {
+  if (msg >= MSG_TRIGGER) trigs.push_back({o, msg, arg});
+  return 0;
+}
+
+struct Senders : HandlerTest {
+  s16 rx = 0, other = 0;
+  Senders() {
+    trigs.clear();
+    kindmsg[ELEV] = record_trigger;  // a trigger receiver that only listens
+    rx = add(ELEV, 400, 400);
+    objs[rx].cnt = 6;
+    other = add(ELEV, 400, 400);
+    objs[other].cnt = 7;
+    place_player(100, 100);
+  }
+};
+
+TEST_F(Senders, PadSendsByItsStateOnEveryTouch) {
+  const s16 pad = add(PAD, 100, 120);
+  objs[pad].cnt = 6;
+  const s16 msgs[][2] = {{-1, MSG_TRIGOFF}, {1, MSG_TRIGON}, {0, MSG_TRIGGER}, {2, MSG_TRIGGER}};
+  for (const auto& k : msgs) {
+    trigs.clear();
+    objs[pad].stat = k[0];
+    sendmsg(pad, MSG_TOUCH, 0);
+    sendmsg(pad, MSG_TOUCH, 0);
+    EXPECT_EQ(trigs, (std::vector<Trig>{{rx, k[1], pad}, {rx, k[1], pad}})) << "stat " << k[0];
+  }
+  trigs.clear();
+  sendmsg(pad, MSG_TOUCH, other);
+  EXPECT_TRUE(trigs.empty()) << "only the player steps on a pad";
+  EXPECT_EQ(sendmsg(pad, MSG_UPDATE, 0), 0);
+}
+
+TEST_F(Senders, SwitchIsPulledUpAndDownByThePlayer) {
+  struct Case {
+    s16 stat, xd, dy;
+    s16 stat_after;
+    std::vector<s16> sent;
+  };
+  const Case cases[] = {
+      {1, 0, -1, 0, {MSG_TRIGON}},   {0, 0, 1, 1, {MSG_TRIGOFF}}, {1, 1, -1, 0, {MSG_TRIGGER}},
+      {0, 1, 1, 1, {MSG_TRIGGER}},   {0, 0, -1, 0, {}},           {1, 0, 1, 1, {}},
+      {0, 0, 0, 0, {}},              {1, 0, 0, 1, {}},
+  };
+  const s16 sw = add(SWITCH, 100, 112);
+  objs[sw].cnt = 6;
+  for (const Case& k : cases) {
+    SCOPED_TRACE("stat " + std::to_string(k.stat) + " xd " + std::to_string(k.xd) + " dy " +
+                 std::to_string(k.dy));
+    trigs.clear();
+    objs[sw].stat = k.stat;
+    objs[sw].xd = k.xd;
+    objs[0].yd = 2;
+    dy1 = k.dy;
+    sendmsg(sw, MSG_TOUCH, 0);
+    EXPECT_EQ(objs[sw].stat, k.stat_after);
+    std::vector<s16> sent;
+    for (const Trig& t : trigs) {
+      EXPECT_EQ(t.obj, rx);
+      EXPECT_EQ(t.arg, sw);
+      sent.push_back(t.msg);
+    }
+    EXPECT_EQ(sent, k.sent);
+    EXPECT_EQ(objs[0].yd, k.dy != 0 ? 0 : 2) << "she does not look up or down at a switch";
+  }
+}
+
+TEST_F(Senders, SwitchHintOnceAndOnlyThePlayerPullsIt) {
+  const s16 sw = add(SWITCH, 100, 112);
+  objs[sw].cnt = 6;
+  dy1 = 1;
+  sendmsg(sw, MSG_TOUCH, other);
+  EXPECT_EQ(objs[sw].stat, 0);
+  EXPECT_STREQ(botmsg, "");
+  sendmsg(sw, MSG_TOUCH, 0);
+  EXPECT_STREQ(botmsg, "Press UP/DOWN to toggle switch");
+  EXPECT_EQ(botcol, 2);
+  botmsg[0] = 0;
+  dy1 = -1;
+  sendmsg(sw, MSG_TOUCH, 0);
+  EXPECT_STREQ(botmsg, "");
+}
+
+// A button toggles once per contact; a new contact counts once the three ticks of its
+// cool-down have run out (the tick updates it before its touches).
+TEST_F(Senders, ButtonTogglesOncePerContact) {
+  const s16 b = add(BUTTON, 100, 112);
+  objs[b].cnt = 6;
+  // One letter a tick: T touched (by anything), - no contact.
+  const std::string ticks = "TTT---T--T-T";
+  std::string got;
+  for (char c : ticks) {
+    trigs.clear();
+    EXPECT_EQ(sendmsg(b, MSG_UPDATE, 0), 0);
+    if (c == 'T') sendmsg(b, MSG_TOUCH, other);
+    got += trigs.empty() ? '.' : trigs[0].msg == MSG_TRIGOFF ? '4' : '5';
+  }
+  EXPECT_EQ(got, "4.....5..4..");
+  EXPECT_EQ(objs[b].stat, 1);
+}
+
+TEST_F(Senders, StalactiteFallsWhenTriggeredAndRemovesTheSender) {
+  kindmsg[ELEV] = msg_elev;
+  fill_row(12, 0, 30, STONE);
+  const s16 s = add(STALAG, 160, 64);
+  objs[s].cnt = 8;
+  const s16 pad = add(PAD, 0, 0), sw = add(SWITCH, 0, 0);
+  EXPECT_EQ(sendmsg(s, MSG_UPDATE, 0), 0);
+  sendtrig(8, MSG_TRIGOFF, pad);
+  EXPECT_EQ(objs[s].yd, 0);
+  EXPECT_EQ(objs[pad].kind, PAD);
+  sendtrig(8, MSG_TRIGGER, pad);
+  EXPECT_EQ(objs[s].yd, 2);
+  EXPECT_EQ(objs[pad].kind, KILLME);
+  sendtrig(8, MSG_TRIGON, sw);
+  EXPECT_EQ(objs[sw].kind, KILLME) << "removed also when it already falls";
+  EXPECT_EQ(objs[s].yd, 2);
+  sendtrig(8, MSG_TRIGGER, 0);
+  EXPECT_EQ(objs[0].kind, PLAYER) << "the player is never removed as a sender";
+
+  std::vector<s16> ys;
+  while (objs[s].kind == STALAG && ys.size() < 50) {
+    EXPECT_EQ(sendmsg(s, MSG_UPDATE, 0), 1);
+    ys.push_back(objs[s].y);
+  }
+  // Speeding up by 2 a tick up to 16; it shatters where the next step would reach the ground.
+  EXPECT_EQ(ys, (std::vector<s16>{66, 70, 76, 84, 94, 106, 120, 136, 152, 168, 168}));
+  EXPECT_EQ(objs[s].kind, KILLME);
+}
+
+TEST_F(Senders, StalactiteHurtsThePlayerOnly) {
+  const s16 s = add(STALAG, 100, 100);
+  sendmsg(s, MSG_TOUCH, other);
+  EXPECT_EQ(pl.health, 6);
+  sendmsg(s, MSG_TOUCH, 0);
+  EXPECT_EQ(pl.health, 4);
+  addinv(INV_SHIELD);
+  sendmsg(s, MSG_TOUCH, 0);
+  EXPECT_EQ(pl.health, 3);
+}
+
+// Switches, pads and buttons work the receivers they share a number with, and no others.
+TEST_F(Senders, TriggerLinks) {
+  kindmsg[ELEV] = msg_elev;
+  fill_row(20, 0, 40, STONE);
+  fill_row(20, 10, 15, 0);  // a chasm
+  const s16 sw = add(SWITCH, 32, 304);
+  objs[sw].cnt = 1;
+  objs[sw].xd = 1;  // toggles
+  const s16 bridge = add(BRIDGER, 160, 320);
+  objs[bridge].cnt = 1;
+  objs[bridge].xd = 1;
+  const s16 b = add(BUTTON, 48, 304);
+  objs[b].cnt = 2;
+  const s16 gate = add(FALLDOOR, 320, 240);
+  objs[gate].cnt = 2;
+  const s16 pad = add(PAD, 64, 304);
+  objs[pad].cnt = 3;
+  const s16 s = add(STALAG, 400, 200);
+  objs[s].cnt = 3;
+  const s16 far = add(STALAG, 420, 200);
+  objs[far].cnt = 4;
+
+  dy1 = 1;
+  sendmsg(sw, MSG_TOUCH, 0);
+  EXPECT_EQ(tile(10, 20), TILE_BRIDGE) << "switch down builds";
+  EXPECT_EQ(tile(15, 20), TILE_BRIDGE);
+  EXPECT_EQ(tile(16, 20), STONE);
+  dy1 = -1;
+  sendmsg(sw, MSG_TOUCH, 0);
+  EXPECT_EQ(tile(10, 20), 0) << "switch up removes";
+  EXPECT_EQ(tile(15, 20), 0);
+  sendmsg(b, MSG_TOUCH, 0);
+  EXPECT_EQ(objs[gate].stat, 0) << "a button sends 4 and 5, never the toggle";
+  sendmsg(pad, MSG_TOUCH, 0);
+  EXPECT_EQ(objs[s].yd, 2);
+  EXPECT_EQ(objs[pad].kind, KILLME);
+  EXPECT_EQ(objs[far].yd, 0);
+}
+
+struct Lift : HandlerTest {
+  // A lift in cell (10, 20) on the ground of row 21, a ceiling over row 15; the player stands
+  // in the lift's cell with her feet on the ground.
+  s16 e = 0;
+  Lift() {
+    fill_row(21, 0, 30, STONE);
+    fill_row(15, 0, 30, STONE);
+    e = add(ELEV, 160, 320);
+    place_player(160, 304);
+  }
+  // One tick of contact with a direction held, then the update as the tick sends it.
+  void ride(s16 dy) {
+    dy1 = dy;
+    sendmsg(e, MSG_TOUCH, 0);
+    sendmsg(e, MSG_UPDATE, 0);
+  }
+  std::string column() const {
+    std::string s;
+    for (int y = 16; y <= 21; ++y) s += tile(10, y) == TILE_SHAFT ? '|' : tile(10, y) == 0 ? '.' : '#';
+    return s;
+  }
+};
+
+TEST_F(Lift, RisesWhileUpIsHeldAndSheStillFits) {
+  ride(-1);
+  EXPECT_EQ(objs[e].y, 304);
+  EXPECT_EQ(objs[0].y, 288);
+  EXPECT_EQ(column(), "....|#");
+  EXPECT_STREQ(botmsg, "Press UP/DOWN to use elevator");
+  ride(-1);
+  ride(-1);
+  EXPECT_EQ(column(), "..|||#");
+  EXPECT_EQ(objs[e].y, 272);
+  ride(-1);  // two cells above the lift's cell: row 15 is the ceiling
+  EXPECT_EQ(objs[e].y, 272);
+  EXPECT_EQ(objs[0].y, 256);
+  EXPECT_EQ(column(), "..|||#");
+  EXPECT_EQ(bd[10][18] & CELL_MARKS, CELL_MARKS);
+}
+
+TEST_F(Lift, GoesDownOnDownAndSinksBackWhenLeft) {
+  ride(-1);
+  ride(-1);
+  ride(-1);
+  ASSERT_EQ(column(), "..|||#");
+  ride(1);
+  EXPECT_EQ(objs[e].y, 288);
+  EXPECT_EQ(objs[0].y, 272) << "carried down with it";
+  EXPECT_EQ(column(), "...||#");
+  // Left alone: it waits six ticks from the last touch, then sinks a cell a tick.
+  std::string ys;
+  for (int t = 0; t < 9; ++t) {
+    const s16 r = sendmsg(e, MSG_UPDATE, 0);
+    ys += std::to_string(objs[e].y) + (r ? "* " : " ");
+  }
+  EXPECT_EQ(ys, "288 288 288 288 304* 320* 320 320 320 ");
+  EXPECT_EQ(column(), ".....#");
+}
+
+TEST_F(Lift, WithCountMinusOneStaysWhereItWasLeft) {
+  objs[e].cnt = -1;
+  ride(-1);
+  for (int t = 0; t < 20; ++t) sendmsg(e, MSG_UPDATE, 0);
+  EXPECT_EQ(objs[e].y, 304);
+}
+
+TEST_F(Lift, OnlyHerOwnFormRidesIt) {
+  for (s16 kind : {TINY, RYSABIRD, RYSAFROG, RYSAFISH}) {
+    objs[0].kind = kind;
+    dy1 = -1;
+    EXPECT_EQ(sendmsg(e, MSG_TOUCH, 0), 0);
+    EXPECT_EQ(objs[e].y, 320) << kindname[kind];
+  }
+  objs[0].kind = PLAYER;
+  const s16 knife = add(KNIFE, 160, 320);
+  EXPECT_EQ(sendmsg(e, MSG_TOUCH, knife), 0);
+  EXPECT_EQ(objs[e].y, 320);
+}
+
+TEST_F(Lift, AtTheBoardsEdges) {
+  // On the bottom row nothing lies below it; on the top row she cannot rise above it.
+  objs[e].y = 63 * 16;
+  for (int t = 0; t < 8; ++t) sendmsg(e, MSG_UPDATE, 0);
+  ride(1);
+  EXPECT_EQ(objs[e].y, 63 * 16);
+  objs[e].y = 0;
+  place_player(160, 0);
+  ride(-1);
+  EXPECT_EQ(objs[e].y, 0);
+}
+
+TEST_F(HandlerTest, WiseManWalksEveryOtherTickTurnsAtWallsAndSpeaks) {
+  fill_row(11, 0, 30, STONE);
+  bd[12][10] = STONE;
+  const s16 w = add(WISEMAN, 160, 152);
+  objs[w].xd = 4;
+  objs[w].text = text_of("THE BRIDGE NEEDS A LEVER");
+  std::string path;
+  for (int t = 0; t < 12; ++t) {
+    const s16 r = sendmsg(w, MSG_UPDATE, 0);
+    path += std::to_string(objs[w].x) + (r ? "* " : " ");
+  }
+  // Walking right from 160 by 4; from 176 the next step would reach the wall in column 12.
+  EXPECT_EQ(path, "164* 164 168* 168 172* 172 176* 176 176* 176 172* 172 ");
+  EXPECT_LT(objs[w].xd, 0);
+
+  place_player(objs[w].x, 144);
+  std::string said;
+  for (int t = 0; t < 7; ++t) {
+    botmsg[0] = 0;
+    if (objs[w].hitdelay > 0) --objs[w].hitdelay;  // the tick counts it down
+    sendmsg(w, MSG_TOUCH, 0);
+    said += botmsg[0] != 0 ? 'S' : '.';
+  }
+  EXPECT_EQ(said, "S..S..S");
+  EXPECT_EQ(botcol, 7);
+  sendmsg(w, MSG_TOUCH, 0);
+  objs[w].hitdelay = 0;
+  pc::dos_free(objs[w].text);
+  objs[w].text = nullptr;
+  botmsg[0] = 0;
+  sendmsg(w, MSG_TOUCH, 0);
+  EXPECT_STREQ(botmsg, "") << "without a text he says nothing";
+}
+
+TEST_F(HandlerTest, InertKindsAnswerAsTheyShould) {
+  const s16 g = add(GORP, 10, 10), mt = add(MACROTRIG, 10, 10), k = add(KILLME, 10, 10);
+  for (s16 msg : {MSG_TOUCH, MSG_TRIGGER, MSG_TRIGOFF, MSG_TRIGON}) {
+    EXPECT_EQ(sendmsg(g, msg, 0), 0);
+    EXPECT_EQ(sendmsg(mt, msg, 0), 0);
+    EXPECT_EQ(sendmsg(k, msg, 0), 0);
+  }
+  EXPECT_EQ(sendmsg(g, MSG_UPDATE, 0), 0);
+  EXPECT_NE(sendmsg(mt, MSG_UPDATE, 0), 0) << "marked for redraw every tick";
+  EXPECT_EQ(sendmsg(k, MSG_UPDATE, 0), 0);
+}
+
+}  // namespace
+}  // namespace rysa
