@@ -18,6 +18,9 @@ u16 kindflags[NUM_KINDS];
 s16 kindtable[NUM_KINDS];
 s16 kindscore[NUM_KINDS];
 
+// Kind 3, the killed object: answers every message with 0 and draws nothing.
+s16 msg_null(s16, s16, s16) { return 0; }
+
 namespace {
 
 struct KindRow {

@@ -115,7 +115,7 @@ void updobjs(s16 mode);
 void updbotmsg();
 void touchbkgnd(s16 o);
 
-// --- behaviours (placeholders in robj.cpp until each kind's behaviour is written) ---
+// --- behaviours ---
 // The tile behaviour: message 0 draw, 1 touch, 2 animation step (non-zero: the cell changed).
 s16 msg_block(s16 x, s16 y, s16 msg);
 // A burst of `count` debris objects at (x, y); a flash standing on object o.

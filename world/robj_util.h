@@ -31,4 +31,7 @@ extern void (*drawspy)(s16 code, s16 x, s16 y);
 // Object t is one of the player's missiles (knife, blade, fire bullet, fish bullet).
 bool ismissile(s16 t);
 
+// The knight statue's hint to a player who throws at it: 1 until it has been shown.
+extern s16 first_hitknight;
+
 }  // namespace rysa

@@ -1,5 +1,5 @@
-// The creatures' pictures in the sample shape files: every frame a creature of the first three
-// groups draws is there and not blank, in every volume; a sheet of them all is kept for a look.
+// The creatures' pictures in the sample shape files: every frame a creature, hazard or popup
+// draws is there and not blank, in every volume; a sheet of them all is kept for a look.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,7 +47,13 @@ const std::vector<Frames>& creature_frames() {
       {"nest and swarm", 37, span(0, 9)}, {"cloud", 14, {10}},
       {"eyes", 62, {0, 1}},              {"jellyfish", 51, span(9, 14)},
       {"bad fish", 51, span(15, 20)},    {"bubble", 51, span(6, 8)},
-      {"sea rock", 14, {34}},
+      {"sea rock", 14, {34}},            {"zapper", 28, span(0, 4)},
+      {"flame", 12, span(0, 11)},        {"boulder", 14, span(24, 27)},
+      {"boll", 31, span(0, 5)},          {"weight", 33, span(0, 3)},
+      {"knight", 36, span(0, 4)},        {"skull", 47, span(0, 7)},
+      {"vine spider", 61, span(0, 3)},   {"snake", 15, span(0, 13)},
+      {"crocodile", 39, span(0, 15)},    {"track runner", 50, span(0, 3)},
+      {"score digits", 4, span(0, 9)},   {"demo banner", 3, span(16, 22)},
   };
   return all;
 }
@@ -134,7 +140,7 @@ TEST_F(CreatureArt, SheetsOfEveryCreatureFrame) {
     row_h = 0;
   }
   save();
-  EXPECT_LE(page, 4);
+  EXPECT_LE(page, 6);
 }
 
 }  // namespace

@@ -133,4 +133,20 @@ class Creatures : public ::testing::Test {
   vptype* saved_vp_ = nullptr;
 };
 
+// A floor along row 10 (y 160) and a wall two cells high in column 8 (x 128 to 143):
+//
+//   row 8   ........W.........
+//   row 9   ........W.........
+//   row 10  WWWWWWWWWWWWWWWWWW...
+class OnTheFloor : public Creatures {
+ protected:
+  static constexpr s16 FLOOR_Y = 160;
+  OnTheFloor() {
+    paint(0, 10, 60, 10, WALL);
+    paint(8, 8, 8, 9, WALL);
+  }
+  // An object of the kind standing on the floor at x, moving with speed xd.
+  static s16 walker(s8 kind, s16 x, s16 xd) { return place(kind, x, s16(FLOOR_Y - kindyl[kind]), xd); }
+};
+
 }  // namespace rysa::critters

@@ -1,11 +1,12 @@
 // What every creature of the first three groups does when the player or one of her missiles
 // touches it, and that counters and states from a board file never draw outside the kind's
-// frames.
+// frames, for every creature, hazard and text kind.
 #include <gtest/gtest.h>
 
 #include <iterator>
 #include <vector>
 
+#include "game/gr.h"
 #include "tests/game/creature_fixture.h"
 
 namespace rysa::critters {
@@ -109,6 +110,10 @@ const Frames kFrames[] = {
     {PHOENIX, 11, 0, 9},  {BAT, 35, 0, 6},      {DEMON, 43, 0, 7},     {FIREBALL, 26, 0, 3},
     {BEENEST, 37, 0, 3},  {BEESWARM, 37, 4, 9}, {CLOUD, 14, 10, 10},   {EYE, 62, 0, 1},
     {JELLYFISH, 51, 9, 14}, {BADFISH, 51, 15, 20}, {BUBBLE, 51, 6, 8}, {SEAROCK, 14, 34, 34},
+    {ZAPPER, 28, 0, 4},   {FIRE, 12, 0, 11},    {BOULDER, 14, 24, 27}, {BOLL, 31, 0, 5},
+    {LUMA, 33, 0, 3},     {KNIGHT, 36, 0, 4},   {SKULL, 47, 0, 7},     {VINECLIMB, 61, 0, 3},
+    {SNAKE, 15, 0, 13},   {CROC, 39, 0, 15},    {PAC, 50, 0, 3},       {SCORE, 4, 0, 9},
+    {TXTMSG, 14, 0, 0},   {MAPDEMO, 3, 16, 22},
 };
 
 // Counters and states come from board files and can hold anything; a frame is still one of
@@ -118,6 +123,8 @@ TEST_F(CreatureRules, AnyCounterOrStateDrawsOneOfTheKindsFrames) {
   paint(20, 6, 30, 11, WATER);
   objs[0].x = 250;
   objs[0].y = 150;
+  const u8 mode = x_ourmode;
+  x_ourmode = kModeVga;  // the demo banner draws nothing in CGA
   const s16 values[] = {-32768, -9, -1, 7, 41, 100, 32767};
   for (const Frames& f : kFrames) {
     SCOPED_TRACE(kindname[f.kind]);
@@ -133,7 +140,7 @@ TEST_F(CreatureRules, AnyCounterOrStateDrawsOneOfTheKindsFrames) {
       objs[o].yd = s16(v % 5);
       for (int t = 0; t < 4 && objs[o].kind == f.kind; ++t) {
         for (const Drawn& d : look(o)) {
-          EXPECT_EQ(d.code >> 8, f.table);
+          EXPECT_EQ((d.code & 0x3FFF) >> 8, f.table);  // opaque or not
           EXPECT_GE(d.code & 0xFF, f.lo);
           EXPECT_LE(d.code & 0xFF, f.hi);
         }
@@ -142,6 +149,7 @@ TEST_F(CreatureRules, AnyCounterOrStateDrawsOneOfTheKindsFrames) {
       EXPECT_LE(numobjs, MAX_OBJS);
     }
   }
+  x_ourmode = mode;
 }
 
 }  // namespace

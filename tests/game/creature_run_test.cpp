@@ -1,6 +1,7 @@
 // Each volume's program, run whole under the headless host as a user would play it: past the
-// set-up summary, a new game, then a saved game restored into a level full of creatures. The
-// creatures move from frame to frame, and the same script gives the same frames again.
+// set-up summary, a new game, then a saved game restored into a level full of creatures, of
+// hazards, or of crawlers and texts. They move from frame to frame, and the same script gives
+// the same frames again.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -24,6 +25,7 @@ namespace fs = std::filesystem;
 struct Volume {
   int number;
   const char* level;  // the level board restored as the saved game
+  double look = 7.5;  // the first of the three looks, half a second apart
 };
 
 // The set-up summary confirmed, a new game, the restore key and the first slot, the hidden
@@ -31,20 +33,21 @@ struct Volume {
 // then a few steps to the right. The looks fall where the creatures move in both builds: the
 // WORX build's clock runs at 19.4 ticks a second, the Sound Blaster build's at 18.2, so the
 // same pass comes at different times.
-constexpr const char* kScript =
-    "at 1s key press Enter\n"
-    "at 3s type \"p\"\n"
-    "at 4.5s frame start.png\n"
-    "at 5s type \"r\"\n"
-    "at 6s key press Enter\n"
-    "at 7s type \"xxx\"\n"
-    "at 7.5s frame a.png\n"
-    "at 8s frame b.png\n"
-    "at 8.5s frame c.png\n"
-    "at 10s key down Right\n"
-    "at 10.6s key up Right\n"
-    "at 11s frame d.png\n"
-    "at 12s stop\n";
+std::string script(double look) {
+  auto at = [](double s) { return "at " + std::to_string(s) + "s"; };
+  return "at 1s key press Enter\n"
+         "at 3s type \"p\"\n"
+         "at 4.5s frame start.png\n"
+         "at 5s type \"r\"\n"
+         "at 6s key press Enter\n"
+         "at 7s type \"xxx\"\n" +
+         at(look) + " frame a.png\n" + at(look + 0.5) + " frame b.png\n" + at(look + 1) +
+         " frame c.png\n"
+         "at 10s key down Right\n"
+         "at 10.6s key up Right\n"
+         "at 11s frame d.png\n"
+         "at 12s stop\n";
+}
 const char* const kFrames[] = {"start.png", "a.png", "b.png", "c.png", "d.png"};
 
 std::vector<char> bytes(const fs::path& p) {
@@ -84,7 +87,7 @@ class CreatureRun : public ::testing::TestWithParam<Volume> {
     const Volume& v = GetParam();
     const fs::path drive = out / "drive";
     make_drive(drive);
-    std::ofstream(out / "script") << kScript;
+    std::ofstream(out / "script") << script(v.look);
     const std::string program = "rysa" + std::to_string(v.number) +
                                 (build.kind == BuildKind::SoundBlaster ? "sb" : "");
     const std::string command = "PC_HOST=headless PC_DRIVE='" + drive.string() + "' PC_SCRIPT='" +
@@ -117,9 +120,22 @@ TEST_P(CreatureRun, CreaturesMoveInARestoredLevelAndTheRunRepeatsExactly) {
   EXPECT_GT(play_area_changes(b, c), 100) << "nothing moved; frames in " << first;
 }
 
+std::string volume_name(const ::testing::TestParamInfo<Volume>& v) {
+  return "Volume" + std::to_string(v.param.number);
+}
+
 INSTANTIATE_TEST_SUITE_P(Volumes, CreatureRun,
                          ::testing::Values(Volume{1, "6.ry1"}, Volume{2, "5.ry2"}, Volume{3, "7.ry3"}),
-                         [](const auto& v) { return "Volume" + std::to_string(v.param.number); });
+                         volume_name);
+// The hazards and guardians, then the crawlers, runners and texts. By the hazard levels' first
+// half second only a zapper hums; their vine spiders and bolls come into view a little later.
+INSTANTIATE_TEST_SUITE_P(Hazards, CreatureRun,
+                         ::testing::Values(Volume{1, "10.ry1", 8}, Volume{2, "10.ry2", 8},
+                                           Volume{3, "10.ry3", 8}),
+                         volume_name);
+INSTANTIATE_TEST_SUITE_P(Crawlers, CreatureRun,
+                         ::testing::Values(Volume{1, "11.ry1"}, Volume{2, "11.ry2"}, Volume{3, "11.ry3"}),
+                         volume_name);
 
 }  // namespace
 }  // namespace rysa

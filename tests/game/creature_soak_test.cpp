@@ -1,5 +1,5 @@
 // A long run of a board crowded with every kind of walker, flyer, water creature and effect,
-// with the player driven by random controller input: 10,000 ticks of updates, touches and
+// and the hazards, crawlers and texts, with the player driven by random controller input: 10,000 ticks of updates, touches and
 // purges, drawn every fourth tick (the sanitizer build runs it too); the object table fills
 // and never holds more than 256.
 #include <gtest/gtest.h>
@@ -34,6 +34,9 @@ enum : u16 { AIR = 0, STONE = 32, VINE = 24, WATER = 27, WATERTOP = 28, PLANK = 
 const s8 kCrowd[] = {BIGANT, ANT,  INCHWORM, BOBSLUG, FATSO,    ROMAN,    CRAB,     BUNNY,
                      FROG,   FLY,  PHOENIX,  BAT,     DEMON,    FIREBALL, BEENEST,  BEESWARM,
                      CLOUD,  EYE,  EXPL1,    EXPL2,   JELLYFISH, BADFISH, BUBBLE,   SEAROCK};
+// Two of each hazard, crawler and text kind, on the floor.
+const s8 kHazards[] = {ZAPPER, FIRE,  BOULDER, BOLL,  LUMA,   KNIGHT, SKULL,  VINECLIMB,
+                       SNAKE,  CROC,  PAC,     TEXT6, TEXT8,  SCORE,  TXTMSG, MAPDEMO};
 
 struct CreatureSoak : ::testing::Test {
   std::unique_ptr<pc::Machine> machine;
@@ -69,8 +72,8 @@ struct CreatureSoak : ::testing::Test {
 
   // A room of 21 by 13 cells (x 0 to 335, y 64 to 287), all of it inside the window of
   // objects that act: a floor with a plank and a vine above it, a pool beside it; seven of
-  // every kind, the walkers on the floor and the plank, the swimmers in the pool, the rest in
-  // the air.
+  // every creature, the walkers on the floor and the plank, the swimmers in the pool, the rest
+  // in the air; two of every hazard, crawler and text on the floor.
   //
   //   row 4   SSSSSSSSSSSSSSSSSSSSS
   //   row 8   S.______..|.........S
@@ -109,6 +112,15 @@ struct CreatureSoak : ::testing::Test {
         objs[o].yd = s16(n % 2 ? 1 : -1);
       }
     }
+    for (int n = 0; n < 2; ++n) {
+      for (size_t k = 0; k < std::size(kHazards); ++k) {
+        const s8 kind = kHazards[k];
+        const s16 o = addobj(kind, s16(16 + (n * 61 + int(k) * 17) % (144 - kindxl[kind])), s16(208 - kindyl[kind]));
+        objs[o].xd = s16(n ? 2 : -2);
+        objs[o].cnt = s16(k % 6);
+        sendmsg(o, MSG_TRIGGER, 0);  // the weights fall, the knights swing, the skulls wake
+      }
+    }
     // A few of her missiles standing about, for the creatures that react to them.
     for (s16 x : {60, 160, 260}) {
       addobj(KNIFE, x, 100);
@@ -126,7 +138,7 @@ struct CreatureSoak : ::testing::Test {
 TEST_F(CreatureSoak, TenThousandTicksWithRandomInput) {
   build_board();
   const s16 placed = numobjs;
-  EXPECT_GE(placed, 7 * 24);
+  EXPECT_GE(placed, 7 * 24 + 2 * 16);
   std::mt19937 input(20240611);
   setpagemode(1);
   drawboard();

@@ -11,21 +11,7 @@
 namespace rysa::critters {
 namespace {
 
-// A floor along row 10 (y 160) and a wall two cells high in column 8 (x 128 to 143):
-//
-//   row 8   ........W.........
-//   row 9   ........W.........
-//   row 10  WWWWWWWWWWWWWWWWWW...
-class Walkers : public Creatures {
- protected:
-  static constexpr s16 FLOOR_Y = 160;
-  Walkers() {
-    paint(0, 10, 60, 10, WALL);
-    paint(8, 8, 8, 9, WALL);
-  }
-  // A walker of the kind standing on the floor at x, walking with speed xd.
-  static s16 walker(s8 kind, s16 x, s16 xd) { return place(kind, x, s16(FLOOR_Y - kindyl[kind]), xd); }
-};
+using Walkers = OnTheFloor;
 
 TEST_F(Walkers, BigAntPausesFiveTicksAtAWallShowingItsTurn) {
   const s16 a = walker(BIGANT, 96, 4);
