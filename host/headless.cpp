@@ -51,7 +51,7 @@ void HeadlessHost::run_event(pc::Machine& m, const ScriptEvent& ev) {
       pc::Ticks when = m.now();
       for (char c : ev.text)
         for (auto [key, down] : pc::keys_for_char(c)) {
-          m.scheduler().at(when, [&m, key, down] { m.keyboard().host_key(key, down); });
+          m.scheduler().at(when, [&m, key = key, down = down] { m.keyboard().host_key(key, down); });
           when += kKeyStepTicks;
         }
       break;

@@ -206,7 +206,6 @@ class Machine {
   Scheduler scheduler_;
   Scheduler::EventId host_sync_event_ = 0;
   bool if_ = true;
-  int delivering_ = 0;
   std::array<Isr, 256> vectors_{};
   Regs cpu_regs_;
   Regs* regs_ = &cpu_regs_;  // those of the software interrupt running, if any

@@ -45,6 +45,8 @@ void read_tile_file(int handle) {
     infotype& rec = info[tile];
     rec.shape = shape;
     rec.flags ^= toggle;
+    // A tile named twice keeps the later name; the earlier one's block goes back.
+    if (rec.name != empty_name) pc::dos_free(const_cast<char*>(rec.name));
     auto* copy = static_cast<char*>(pc::dos_alloc(static_cast<u32>(length) + 1));
     if (copy == nullptr) {
       rec.name = empty_name;

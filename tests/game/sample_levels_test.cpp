@@ -178,7 +178,8 @@ TEST_P(SampleLevels, RysaGetsFromTheStartToTheWayOut) {
   EXPECT_GT(pl.health, 0);
 }
 
-constexpr Input Right{1, 0}, Left{-1, 0}, Up{0, -1}, Down{0, 1}, RightDown{1, 1}, RightUp{1, -1},
+[[maybe_unused]] constexpr Input Left{-1, 0};
+constexpr Input Right{1, 0}, Up{0, -1}, Down{0, 1}, RightDown{1, 1}, RightUp{1, -1},
     JumpRight{1, 0, 0};
 // Flying right no higher than about y 64, or straight up.
 constexpr Input FlyRight{1, 0, 72}, FlyUp{0, 0, 64};

@@ -103,6 +103,8 @@ TEST_F(WorldBoard, TileFileRecordsReplaceShapeAndNameAndToggleFlags) {
   }
   expect_default(1);
   expect_default(598);
+  // One block per name held: the first name of tile 7 went back when the second replaced it.
+  EXPECT_EQ(machine_->dos().holdings().blocks.size(), std::size(wants));
 }
 
 // Records that would land outside the table, or that run past the end of the file, are

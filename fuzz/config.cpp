@@ -1,0 +1,31 @@
+// The configuration file: loaded, its high-score table shown, saved; the saved file, loaded
+// and saved again, gives the same bytes.
+#include "fuzz/target.h"
+#include "game/config.h"
+#include "game/gr.h"
+#include "shell/rvol.h"
+#include "shell/verdan.h"
+#include "shell/verdan_cfg.h"
+
+namespace rysa::fuzz {
+namespace {
+
+void setup() { start_screen(kModeVga, xshafile); }
+
+void input(Bytes bytes) {
+  path[0] = 0;
+  put_file(cfgfname, bytes);
+  loadcfg();
+  printhi(0);
+  savecfg();
+  const std::vector<u8> first = file_bytes(cfgfname);
+  loadcfg();
+  savecfg();
+  check(file_bytes(cfgfname) == first, "a saved configuration, read back and saved again, differs");
+  check(files_open() == 1, "a file was left open");  // the shape file stays open
+}
+
+}  // namespace
+}  // namespace rysa::fuzz
+
+RYSA_FUZZ_TARGET(rysa::fuzz::setup, rysa::fuzz::input)

@@ -1,0 +1,71 @@
+// The bench a fuzz target runs its inputs on: one emulated machine on a drive folder of its
+// own, holding copies of the build's drive files. The machine is built once and brought back to
+// the target's starting state (its set-up) only after an input ended the program.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "pc/types.h"
+#include "pc/machine.h"
+
+namespace rysa::fuzz {
+
+using pc::u8;
+using Bytes = std::span<const u8>;
+
+// Drive folder of this process: created on first use, removed at exit.
+const std::filesystem::path& drive();
+pc::Machine& machine();
+
+// Files of the drive, by DOS name (the drive's root).
+void put_file(std::string_view name, Bytes bytes);
+std::vector<u8> file_bytes(std::string_view name);
+void remove_file(std::string_view name);
+
+// Every DOS memory block held now.
+std::set<const void*> blocks_held();
+// Open DOS file handles (the five standard ones not counted).
+int files_open();
+
+// A finding: prints what was found and aborts, so that the fuzzer keeps the input.
+[[noreturn]] void fail(const char* what);
+inline void check(bool ok, const char* what) {
+  if (!ok) fail(what);
+}
+
+// One target: `setup` brings a fresh machine to the state every input starts from; `input`
+// runs one input. An input may end the program (the game's error exit): the machine is then
+// built anew and set up again before the next input.
+class Rig {
+ public:
+  Rig(std::function<void()> setup, std::function<void(Bytes)> input);
+  void run(const std::uint8_t* data, std::size_t size);
+  // Inputs that ended the program so far.
+  std::uint64_t exits() const { return exits_; }
+
+ private:
+  std::function<void()> setup_;
+  std::function<void(Bytes)> input_;
+  std::unique_ptr<pc::Machine> machine_;
+  std::uint64_t exits_ = 0;
+};
+
+// Blocks of a machine gone are nobody's: the game's pointers to them are cleared.
+void forget_blocks();
+
+// Checks that every DOS block held belongs to exactly one owner of the game's tables (a shape
+// table, a tile name, an object's text, the macro buffer, the fetched text) and that every
+// owner's block is held.
+void check_blocks_owned();
+
+// The game's screen and windows as the start-up leaves them: the video mode set, the game
+// window laid out (not drawn), the shape file opened and its first tables loaded.
+void start_screen(u8 mode, const char* shapefile);
+
+}  // namespace rysa::fuzz
