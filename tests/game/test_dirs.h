@@ -1,7 +1,9 @@
-// Folders of the running test's own: ctest runs tests side by side.
+// Folders of the running test's own: ctest runs tests side by side. A script that runs a test
+// binary beside ctest's own run of it names another root in RYSA_TEST_OUT_DIR.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -10,5 +12,6 @@ inline std::filesystem::path own_test_dir(const std::string& area) {
   std::string owner = std::string(test->test_suite_name()) + "." + test->name();
   for (char& c : owner)
     if (c == '/') c = '_';
-  return std::filesystem::path(TEST_OUT_DIR) / area / owner;
+  const char* root = std::getenv("RYSA_TEST_OUT_DIR");
+  return std::filesystem::path(root != nullptr ? root : TEST_OUT_DIR) / area / owner;
 }

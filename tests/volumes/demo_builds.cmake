@@ -3,7 +3,8 @@
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 foreach(build WORX SB)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env DEMO_DIGEST_FILE=${OUT}/${build}.txt ${${build}}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env DEMO_DIGEST_FILE=${OUT}/${build}.txt
+                          RYSA_TEST_OUT_DIR=${OUT}/${build} ${${build}}
                           --gtest_filter=DemoReplay.*
                   RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
   if(NOT status EQUAL 0)
