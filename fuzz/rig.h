@@ -60,8 +60,8 @@ class Rig {
 void forget_blocks();
 
 // Checks that every DOS block held belongs to exactly one owner of the game's tables (a shape
-// table, a tile name, an object's text, the macro buffer, the fetched text) and that every
-// owner's block is held.
+// table, a tile name, an object's text, the macro buffer, the fetched text, the song playing)
+// and that every owner's block is held.
 void check_blocks_owned();
 
 // The game's screen and windows as the start-up leaves them: the video mode set, the game

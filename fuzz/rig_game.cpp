@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "fuzz/song.h"
 #include "game/gr.h"
 #include "game/macro.h"
 #include "game/shm.h"
@@ -16,6 +17,7 @@ namespace rysa::fuzz {
 void forget_blocks() {
   for (objtype& o : objs) o.text = nullptr;
   textmsg = nullptr;
+  forget_song_block();
 }
 
 void check_blocks_owned() {
@@ -42,6 +44,7 @@ void check_blocks_owned() {
     if (objs[o].text != nullptr) own(objs[o].text, "an object's text is not held");
   if (macptr != nullptr) own(macptr, "the macro buffer is not held");
   if (textmsg != nullptr) own(textmsg, "the fetched text is not held");
+  if (song_block() != nullptr) own(song_block(), "the song is not held");
   if (owned != held) fail("a block is held that nothing owns");
 }
 

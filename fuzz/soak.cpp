@@ -1,20 +1,22 @@
 // Random play over every sample board of the volume and build this program is linked with:
-// arrows, fire and jump keys held and let go at random (no letters, so no hidden sequence,
-// question or save), each board played for the virtual seconds given (default 5), a new game
-// whenever one ends early. After every board the object table is checked and every DOS block
-// must have one owner in the game's tables; at the end nothing is held, and the configuration
-// file and a saved game left on the drive are as they were.
+// arrows, fire and jump keys held and let go at random, each board played for the virtual
+// seconds given (default 5), a new game whenever one ends early. After every board the object
+// table is checked and every DOS block must have one owner in the game's tables; at the end
+// nothing is held, the configuration file is as it was but for the names of saves, and every
+// saved game on the drive loads.
 //   soak_VB [SECONDS]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "fuzz/rig.h"
+#include "fuzz/song.h"
 #include "game/gamectrl.h"
 #include "game/gr.h"
 #include "game/macro.h"
@@ -57,10 +59,32 @@ std::vector<std::string> boards() {
   return names;
 }
 
-// Random keys from now for `ms` milliseconds of virtual time; the game is ended at the end.
-void schedule_keys(pc::Machine& m, std::mt19937& rng, std::uint64_t ms, bool& over) {
+// Keys typed from `at` on, 120 ms apart, each let go before the next; Alt held over a run of
+// keypad keys composes one character, the BIOS's way.
+std::uint64_t type_keys(pc::Machine& m, std::uint64_t at, std::initializer_list<Key> keys) {
   const pc::Ticks start = m.now();
-  for (std::uint64_t t = 100; t < ms; t += 50 + rng() % 250) {
+  for (Key k : keys) {
+    const bool alt = k == Key::LeftAlt;
+    m.scheduler().at(start + pc::ticks_from_ms(at), [&m, k] { m.keyboard().host_key(k, true); });
+    if (!alt) m.scheduler().at(start + pc::ticks_from_ms(at + 60), [&m, k] { m.keyboard().host_key(k, false); });
+    at += 120;
+  }
+  m.scheduler().at(start + pc::ticks_from_ms(at), [&m] { m.keyboard().host_key(Key::LeftAlt, false); });
+  return at + 120;
+}
+
+// Random keys from now for `ms` milliseconds of virtual time; the game is ended at the end. The
+// first board begins with a save made as random play once made one: jump held while the
+// keypad's diagonals type 3 3 9 gives 'S', then the first slot, and 7 9 ('O') names the save.
+void schedule_keys(pc::Machine& m, std::mt19937& rng, std::uint64_t ms, bool& over, bool save) {
+  const pc::Ticks start = m.now();
+  std::uint64_t first = 100;
+  if (save) {
+    first = type_keys(m, first, {Key::LeftAlt, Key::Kp3, Key::Kp3, Key::Kp9});
+    first = type_keys(m, first, {Key::Enter, Key::LeftAlt, Key::Kp7, Key::Kp9});
+    first = type_keys(m, first, {Key::Enter});
+  }
+  for (std::uint64_t t = first; t < ms; t += 50 + rng() % 250) {
     const Key k = kKeys[rng() % std::size(kKeys)];
     const std::uint64_t hold = 30 + rng() % 1500;
     m.scheduler().at(start + pc::ticks_from_ms(t), [&m, k] { m.keyboard().host_key(k, true); });
@@ -82,9 +106,10 @@ void check_objects() {
 
 // One board played for `seconds` of virtual time; games that end early start again on it.
 // Returns the games played; `moved` is set when the player went somewhere.
-int soak_board(pc::Machine& m, const std::string& board, int seconds, std::mt19937& rng, bool& moved) {
+int soak_board(pc::Machine& m, const std::string& board, int seconds, std::mt19937& rng, bool& moved,
+               bool save) {
   bool over = false;
-  schedule_keys(m, rng, std::uint64_t(seconds) * 1000, over);
+  schedule_keys(m, rng, std::uint64_t(seconds) * 1000, over, save);
   int games = 0;
   while (!over) {
     zapobjs();
@@ -125,31 +150,48 @@ int run(int seconds) {
   char slot[kBoardNameBytes];
   saveslotname(slot, 1);
   fs::copy_file(drive() / mapboard, drive() / slot, fs::copy_options::overwrite_existing);
-  const std::vector<u8> cfg_before = file_bytes(cfgfname), slot_before = file_bytes(slot);
+  const std::vector<u8> cfg_before = file_bytes(cfgfname);
+  char names_before[kSaveSlots][kSaveNameBytes];
+  std::memcpy(names_before, savename, sizeof savename);
 
   std::mt19937 rng(12345);
   int boards_played = 0, games = 0, moved = 0;
   for (const std::string& board : boards()) {
     bool went = false;
-    games += soak_board(m, board, seconds, rng, went);
+    games += soak_board(m, board, seconds, rng, went, boards_played == 0);
     ++boards_played;
     moved += went;
   }
 
+  // Jump (Alt) held while keypad keys are typed composes a character in the BIOS, as on any
+  // PC: 3 3 9 is 'S', and the game saves, which is right. Save names may change, nothing else.
+  loadcfg();
+  int renamed = 0;
+  for (s16 n = 0; n < kSaveSlots; ++n) renamed += std::memcmp(savename[n], names_before[n], kSaveNameBytes) != 0;
+  check(renamed > 0, "the save typed on the first board was not made");
+  std::memcpy(savename, names_before, sizeof savename);
+  savecfg();
   check(file_bytes(cfgfname) == cfg_before, "the configuration file changed");
-  check(file_bytes(slot) == slot_before, "a saved game changed");
+  for (s16 n = 0; n < kSaveSlots; ++n) {
+    saveslotname(slot, n);
+    if (!fs::exists(drive() / slot)) continue;
+    zapobjs();
+    loadboard(slot);
+    check_objects();
+  }
   gc_exit();
   zapobjs();
   stopmac();
   shm_exit();
+  release_song_block();
   const std::set<const void*> held = blocks_held();
   for (infotype& rec : info)
     if (held.contains(rec.name)) pc::dos_free(const_cast<char*>(rec.name));
   if (textmsg != nullptr) pc::dos_free(textmsg);
   textmsg = nullptr;
   check(blocks_held().empty(), "a block is held after the end");
-  std::printf("%s: %d boards (the player moved on %d), %d games, %.1f virtual minutes, no finding\n",
-              pgmname, boards_played, moved, games, double(m.now()) / double(pc::ticks_from_ms(60000)));
+  std::printf("%s: %d boards (the player moved on %d), %d games, %d save names changed, %.1f virtual minutes, no finding\n",
+              pgmname, boards_played, moved, games, renamed, double(m.now()) / double(pc::ticks_from_ms(60000)));
   return 0;
 }
 

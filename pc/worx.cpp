@@ -18,7 +18,6 @@ constexpr u16 kIdleCount = 4096;
 constexpr u32 kTimerInputHz = 1193180;
 constexpr u16 kPicCommand = 0x20;
 constexpr u8 kEndOfInterrupt = 0x20;
-constexpr u8 kKeyOn = 0x20;
 
 // The toolkit's state belongs to one machine; a new machine finds it fresh.
 struct Worx {

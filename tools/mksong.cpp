@@ -267,7 +267,10 @@ Bytes music(Song& song) {
 
   std::vector<Event> events;
   if (song.rhythm) events.push_back({1, 0, {0xB0, 0x67, 0x01}});
-  for (const auto& [name, t] : song.tracks) {
+  for (const auto& track : song.tracks) {
+    // Named, not a structured binding: the lambda below captures t.
+    const std::string& name = track.first;
+    const auto& t = track.second;
     if (t.channel >= 11 && !song.rhythm) throw std::runtime_error("track " + name + ": drums need rhythm");
     events.push_back({1, 0, {std::uint8_t(0xC0 | t.channel), std::uint8_t(t.instrument)}});
     int sounding = -1;

@@ -62,8 +62,8 @@ struct Editor : Menu {
     for (const In& in : inputs) {
       if (in.text != nullptr) {
         for (char c : std::string_view(in.text))
-          for (auto [key, down] : pc::keys_for_char(c)) {
-            at_ms(ms, [this, key, down] { machine->keyboard().host_key(key, down); });
+          for (const auto& press : pc::keys_for_char(c)) {
+            at_ms(ms, [this, press] { machine->keyboard().host_key(press.first, press.second); });
             ms += 15;
           }
         ms += 150;
