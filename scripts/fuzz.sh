@@ -26,6 +26,9 @@ drive_files() {
     board) (cd build-fuzz/drive && ls -- *.ry?) ;;
     macro) (cd build-fuzz/drive && ls -- *.mac) ;;
     order) echo ORDER.DOC ;;
+    library_*) (cd build-fuzz/drive && ls -- *.vcl) ;;
+    instruments) echo audio.kva ;;
+    songs_* | cmf) (cd build-fuzz/drive && ls -- *.ddt) ;;
   esac
 }
 
