@@ -1,9 +1,9 @@
 #include "fuzz/rig.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <unistd.h>
@@ -55,8 +55,13 @@ void put_file(std::string_view name, Bytes bytes) {
 }
 
 std::vector<u8> file_bytes(std::string_view name) {
-  std::ifstream in(host_path(name), std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ifstream in(host_path(name), std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::vector<u8> bytes(std::size_t(std::max<std::streamoff>(0, in.tellg())));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  bytes.resize(std::size_t(in.gcount()));
+  return bytes;
 }
 
 void remove_file(std::string_view name) {

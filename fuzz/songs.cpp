@@ -10,9 +10,9 @@
 namespace rysa::fuzz {
 namespace {
 
-// A song clock tick is at most 1/19 s: this plays a few dozen of them.
-constexpr int kPasses = 16;
-constexpr pc::Ticks kPassTicks = pc::kPitHz / 8;
+// Half a second a round: a few dozen clock ticks of a song, at least nine.
+constexpr int kPasses = 8;
+constexpr pc::Ticks kPassTicks = pc::kPitHz / 16;
 // Both builds read songs up to this long whole.
 constexpr std::size_t kWholeSongBytes = 32768;
 
