@@ -4,7 +4,6 @@
 #include <array>
 
 #include "fuzz/target.h"
-#include "game/config.h"
 #include "game/sound.h"
 #include "shell/rvol.h"
 #include "sound_worx/music.h"
@@ -18,11 +17,7 @@ void setup() {}
 
 void input(Bytes bytes) {
   put_file("audio.kva", bytes);
-  nosnd = 0;
-  soundf = 1;
-  vocflag = musicflag = 0;
-  snd_init(xvocfile);
-  snd_do();
+  start_sound(false, xvocfile);
   for (int k = 0; k < sounds::kInstruments; ++k) {
     const std::array<u8, 9> sequence = {sounds::kInstrumentSwitch, u8(k), 0x80, 1, 40, 0x7F, 127, 0, 0};
     soundadd(s16(k + 1), sequence);
@@ -33,9 +28,7 @@ void input(Bytes bytes) {
     snd_play(s16(100 + n), n);
     machine().idle(kPlayTicks);
   }
-  snd_exit();
-  check(blocks_held().empty(), "a block is held after snd_exit");
-  check(files_open() == 0, "a file is open after snd_exit");
+  stop_sound();
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // or with speaker effects (the input's length picks), every sample or sequence played for a
 // moment, every text fetched, and everything given back at the end.
 #include "fuzz/target.h"
-#include "game/config.h"
 #include "game/sound.h"
 #include "pc/dos.h"
 
@@ -18,11 +17,7 @@ void setup() {}
 
 void input(Bytes bytes) {
   put_file("fuzz.vcl", bytes);
-  nosnd = 0;
-  soundf = 1;
-  vocflag = musicflag = s16(bytes.size() % 2);
-  snd_init("fuzz.vcl");
-  snd_do();
+  start_sound(bytes.size() % 2 != 0, "fuzz.vcl");
   // Out-of-range numbers come from board data and the sound test too.
   for (s16 n = -1; n <= kTexts; ++n) {
     text_get(n);
@@ -35,9 +30,7 @@ void input(Bytes bytes) {
     snd_play(s16(n + 1), n);
     machine().idle(kPlayTicks);
   }
-  snd_exit();
-  check(blocks_held().empty(), "a block is held after snd_exit");
-  check(files_open() == 0, "a file is open after snd_exit");
+  stop_sound();
 }
 
 }  // namespace

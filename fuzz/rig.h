@@ -64,6 +64,12 @@ void forget_blocks();
 // and that every owner's block is held.
 void check_blocks_owned();
 
+// The sound started as the program starts it, with the card looked for when `card` is set
+// (else neither digital sound nor music), from `library` (nullptr: none).
+void start_sound(bool card, const char* library);
+// The sound ended as the program ends it; nothing may be held after.
+void stop_sound();
+
 // The game's screen and windows as the start-up leaves them: the video mode set, the game
 // window laid out (not drawn), the shape file opened and its first tables loaded.
 void start_screen(u8 mode, const char* shapefile);

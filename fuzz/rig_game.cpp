@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "fuzz/song.h"
+#include "game/config.h"
 #include "game/gr.h"
 #include "game/macro.h"
 #include "game/shm.h"
@@ -46,6 +47,20 @@ void check_blocks_owned() {
   if (textmsg != nullptr) own(textmsg, "the fetched text is not held");
   if (song_block() != nullptr) own(song_block(), "the song is not held");
   if (owned != held) fail("a block is held that nothing owns");
+}
+
+void start_sound(bool card, const char* library) {
+  nosnd = 0;
+  soundf = 1;
+  vocflag = musicflag = s16(card);
+  snd_init(library);
+  snd_do();
+}
+
+void stop_sound() {
+  snd_exit();
+  check(blocks_held().empty(), "a block is held after snd_exit");
+  check(files_open() == 0, "a file is open after snd_exit");
 }
 
 void start_screen(u8 mode, const char* shapefile) {

@@ -3,7 +3,6 @@
 // stopped; the song's block is the only one held while it plays.
 #include "fuzz/song.h"
 #include "fuzz/target.h"
-#include "game/config.h"
 #include "game/sound.h"
 #include "pc/cmf.h"
 
@@ -20,12 +19,8 @@ void setup() {}
 
 void input(Bytes bytes) {
   put_file("fuzz.ddt", bytes);
-  nosnd = 0;
-  soundf = 1;
-  // The card is looked for; without a library there is no digital sound.
-  vocflag = musicflag = 1;
-  snd_init(nullptr);
-  snd_do();
+  // Without a library there is no digital sound.
+  start_sound(true, nullptr);
   const std::optional<pc::CmfHeader> header = pc::cmf_header(bytes);
   const bool playable = musicflag && bytes.size() <= kWholeSongBytes && header &&
                         pc::cmf_events(bytes.subspan(header->music_offset));
@@ -48,9 +43,7 @@ void input(Bytes bytes) {
     only_the_song();
   }
   release_song_block();
-  snd_exit();
-  check(blocks_held().empty(), "a block is held after the song was stopped");
-  check(files_open() == 0, "a file is open after the song was stopped");
+  stop_sound();
 }
 
 }  // namespace
