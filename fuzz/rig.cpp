@@ -94,8 +94,11 @@ void Rig::run(const std::uint8_t* data, std::size_t size) {
   if (!machine_) {
     pc::MachineConfig config;
     config.drive = drive();
-    machine_.reset();  // one machine at a time: the newest is the one programs run on
     machine_ = std::make_unique<pc::Machine>(config);
+    fresh_ = true;
+  }
+  if (fresh_) {
+    fresh_ = false;
     try {
       setup_();
     } catch (const pc::ProgramExit&) {
@@ -106,7 +109,8 @@ void Rig::run(const std::uint8_t* data, std::size_t size) {
     input_(Bytes(data, size));
   } catch (const pc::ProgramExit&) {
     ++exits_;
-    machine_.reset();
+    machine_->reset();
+    fresh_ = true;
   }
 }
 

@@ -1,6 +1,6 @@
 // The bench a fuzz target runs its inputs on: one emulated machine on a drive folder of its
-// own, holding copies of the build's drive files. The machine is built once and brought back to
-// the target's starting state (its set-up) only after an input ended the program.
+// own, holding copies of the build's drive files. The machine is built once; after an input that
+// ended the program it is reset and brought back to the target's starting state (its set-up).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +41,7 @@ inline void check(bool ok, const char* what) {
 
 // One target: `setup` brings a fresh machine to the state every input starts from; `input`
 // runs one input. An input may end the program (the game's error exit): the machine is then
-// built anew and set up again before the next input.
+// reset and set up again before the next input.
 class Rig {
  public:
   Rig(std::function<void()> setup, std::function<void(Bytes)> input);
@@ -53,6 +53,7 @@ class Rig {
   std::function<void()> setup_;
   std::function<void(Bytes)> input_;
   std::unique_ptr<pc::Machine> machine_;
+  bool fresh_ = false;  // the machine is new or reset: set-up is due
   std::uint64_t exits_ = 0;
 };
 

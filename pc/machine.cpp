@@ -1,5 +1,6 @@
 #include "pc/machine.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "pc/bda.h"
@@ -37,7 +38,32 @@ void no_machine() { throw std::logic_error("no emulated machine"); }
 }  // namespace detail
 
 Machine::Machine(MachineConfig config)
-    : config_(std::move(config)), serial_(++g_machines_built), ram_(0x100000, 0), port_handlers_(1), port_map_(0x10000, 0) {
+    : built_config_(std::move(config)), ram_(0x100000, 0), port_map_(0x10000, 0) {
+  power_on();
+}
+
+Machine::~Machine() {
+  power_off();
+  if (detail::current_machine == this) detail::current_machine = nullptr;
+}
+
+void Machine::reset() {
+  power_off();
+  now_ = 0;
+  scheduler_ = Scheduler{};
+  host_sync_event_ = 0;
+  if_ = true;
+  cpu_regs_ = Regs{};
+  regs_ = &cpu_regs_;
+  std::fill(ram_.begin(), ram_.end(), u8(0));
+  std::fill(port_map_.begin(), port_map_.end(), u16(0));
+  power_on();
+}
+
+void Machine::power_on() {
+  config_ = built_config_;
+  serial_ = ++g_machines_built;
+  port_handlers_.assign(1, PortHandler{});
   if (config_.printer.empty()) config_.printer = config_.drive / "prn.out";
   detail::current_machine = this;
   vectors_.fill(&unused_interrupt);
@@ -60,8 +86,8 @@ Machine::Machine(MachineConfig config)
   schedule_host_sync();
 }
 
-Machine::~Machine() {
-  // Devices may still cancel their events; drop them before the scheduler goes.
+// Devices may still cancel their events; they go before the scheduler.
+void Machine::power_off() {
   dos_.reset();
   mixer_.reset();
   opl_.reset();
@@ -72,8 +98,20 @@ Machine::~Machine() {
   keyboard_.reset();
   pit_.reset();
   pic_.reset();
-  if (detail::current_machine == this) detail::current_machine = nullptr;
 }
+
+std::vector<u8> Machine::take_buffer(std::size_t size) {
+  for (auto it = spare_buffers_.begin(); it != spare_buffers_.end(); ++it) {
+    if (it->size() != size) continue;
+    std::vector<u8> buffer = std::move(*it);
+    spare_buffers_.erase(it);
+    std::fill(buffer.begin(), buffer.end(), u8(0));
+    return buffer;
+  }
+  return std::vector<u8>(size, 0);
+}
+
+void Machine::give_back(std::vector<u8> buffer) { spare_buffers_.push_back(std::move(buffer)); }
 
 void Machine::set_host(Host* h) {
   config_.host = h;

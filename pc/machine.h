@@ -86,6 +86,10 @@ class Machine {
   std::uint64_t serial() const { return serial_; }
   Host* host() const { return config_.host; }
   void set_host(Host* h);
+  // Switches the machine off and on again: afterwards it is what a machine newly built with the
+  // configuration it was built with would be, under a new serial. Its memory is kept and cleared
+  // rather than allocated anew.
+  void reset();
 
   // --- virtual time ---
   Ticks now() const { return now_; }
@@ -192,6 +196,11 @@ class Machine {
   Mixer& mixer() { return *mixer_; }
   Dos& dos() { return *dos_; }
 
+  // Large device memories outlive a reset: a device takes one, zeroed, when it is built and
+  // gives it back when it goes.
+  std::vector<u8> take_buffer(std::size_t size);
+  void give_back(std::vector<u8> buffer);
+
  private:
   static constexpr u32 kVideoFirst = 0xA0000;
   void run_events();
@@ -199,7 +208,10 @@ class Machine {
   u8 read8_upper(u32 addr);
   void write8_upper(u32 addr, u8 v);
   void schedule_host_sync();
+  void power_on();
+  void power_off();
 
+  MachineConfig built_config_;  // as given, for a reset
   MachineConfig config_;
   std::uint64_t serial_;
   Ticks now_ = 0;
@@ -217,6 +229,7 @@ class Machine {
   };
   std::vector<PortHandler> port_handlers_;
   std::vector<u16> port_map_;  // port -> index into port_handlers_ (0: nothing there)
+  std::vector<std::vector<u8>> spare_buffers_;
 
   std::unique_ptr<Pic> pic_;
   std::unique_ptr<Pit> pit_;

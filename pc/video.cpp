@@ -25,7 +25,7 @@ u8 rotate_right(u8 v, int n) { return n ? u8((v >> n) | (v << (8 - n))) : v; }
 
 }  // namespace
 
-Video::Video(Machine& m) : m_(m), planes_(4 * kPlaneSize, 0), text_mem_(0x10000, 0) {
+Video::Video(Machine& m) : m_(m), planes_(m.take_buffer(4 * kPlaneSize)), text_mem_(m.take_buffer(0x10000)) {
   m.map_ports(
       0x3B0, 0x3DF, [this](u16 port) { return port_in(port); },
       [this](u16 port, u8 v) { port_out(port, v); });
@@ -35,6 +35,8 @@ Video::Video(Machine& m) : m_(m), planes_(4 * kPlaneSize, 0), text_mem_(0x10000,
 
 Video::~Video() {
   if (retrace_event_) m_.scheduler().cancel(retrace_event_);
+  m_.give_back(std::move(planes_));
+  m_.give_back(std::move(text_mem_));
 }
 
 // --- memory ---

@@ -4,6 +4,7 @@
 #   scripts/fuzz.sh                  every target for 3 seconds (what CI runs)
 #   scripts/fuzz.sh SECONDS [NAME..] the targets named (all by default) for SECONDS each; new
 #                                    inputs are merged into fuzz/corpus afterwards
+#   FUZZ_RUNS=N scripts/fuzz.sh ...  each target also stops after N runs
 # A finding stops the run with the input saved as build-fuzz/fuzz/finding-NAME-*.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,7 +40,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$work" "$drive" "fuzz/corpus/$t"
   for f in $(drive_files "$t"); do cp -f "build-fuzz/drive/$f" "$drive/"; done
   log=$out/$t.log
-  if ! "$out/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
+  if ! "$out/fuzz_$t" -max_total_time="$seconds" -runs="${FUZZ_RUNS:--1}" -timeout=20 -rss_limit_mb=4096 \
       -print_final_stats=1 -artifact_prefix="$out/finding-$t-" \
       "$work" "fuzz/corpus/$t" "$drive" >"$log" 2>&1; then
     grep -E "FINDING|ERROR|SUMMARY" "$log" | head -5

@@ -12,6 +12,7 @@
 #include "pc/api.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "pc/video.h"
 
 namespace pc {
 namespace {
@@ -429,6 +430,48 @@ TEST_F(DosTest, OpenFilesAreClosedWithTheMachine) {
   EXPECT_GE(open_fds(), before + 5);
   machine_.reset();
   EXPECT_EQ(open_fds(), before);
+}
+
+void hooked_interrupt() {}
+
+// A reset leaves what a new machine has: the program's files and blocks gone, its vectors,
+// memory, video mode, time and pending events forgotten, the configuration as built.
+TEST_F(DosTest, AResetIsANewMachine) {
+  auto open_fds = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  put_file(drive_ / "a.txt", "a");
+  MachineConfig cfg;
+  cfg.yield_cost = 4;
+  start(cfg);
+  const auto fds_before = open_fds();
+  const Isr timer_vector = getvect(8);
+  const u32 memory_free = dos_free_memory();
+  const std::uint64_t serial = machine_->serial();
+  const Ticks start_time = machine_->now();
+  for (int i = 0; i < 3; ++i) ASSERT_GE(dos_open("a.txt", kDosRead), 0);
+  ASSERT_NE(dos_alloc(1000), nullptr);
+  setvect(8, &hooked_interrupt);
+  pokeb(0x2000, 5, 0x77);
+  machine_->video().set_mode(0x13);
+  machine_->set_yield_cost(9);
+  bool ran = false;
+  machine_->scheduler().at(machine_->now() + 100, [&] { ran = true; });
+  machine_->idle(50);
+
+  machine_->reset();
+  EXPECT_NE(machine_->serial(), serial);
+  EXPECT_EQ(open_fds(), fds_before);
+  EXPECT_TRUE(machine_->dos().holdings().blocks.empty());
+  EXPECT_EQ(dos_free_memory(), memory_free);
+  EXPECT_EQ(getvect(8), timer_vector);
+  EXPECT_EQ(peekb(0x2000, 5), 0);
+  EXPECT_EQ(machine_->video().mode(), 3);
+  EXPECT_EQ(machine_->now(), start_time);
+  EXPECT_EQ(machine_->config().yield_cost, 4u);
+  machine_->idle(1000);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(read_all(dos_open("a.txt", kDosRead)), "a");
 }
 
 TEST_F(DosTest, EveryCallIsAYieldPoint) {
