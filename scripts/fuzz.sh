@@ -5,6 +5,9 @@
 #   scripts/fuzz.sh SECONDS [NAME..] the targets named (all by default) for SECONDS each; new
 #                                    inputs are merged into fuzz/corpus afterwards
 #   FUZZ_RUNS=N scripts/fuzz.sh ...  each target also stops after N runs
+#   FUZZ_SANITIZERS=undefined ...     the sanitizers to build with (address,undefined by default)
+#                                    in a build folder of their own, build-fuzz-undefined here:
+#                                    about three times the runs a second, without the address checks
 # A finding stops the run with the input saved as build-fuzz/fuzz/finding-NAME-*.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,10 +15,13 @@ seconds=${1:-3}
 shift || true
 long=0
 [ "$seconds" -gt 3 ] && long=1
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DRYSA_WERROR=ON -DRYSA_FUZZ=ON \
-  -DRYSA_SANITIZE=ON -DRYSA_TESTS=OFF >/dev/null
-cmake --build build-fuzz
-out=build-fuzz/fuzz
+sanitizers=${FUZZ_SANITIZERS:-address,undefined}
+build=build-fuzz
+[ "$sanitizers" = address,undefined ] || build=build-fuzz-${sanitizers//,/-}
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DRYSA_WERROR=ON -DRYSA_FUZZ=ON \
+  -DRYSA_SANITIZE=ON -DRYSA_SANITIZERS="$sanitizers" -DRYSA_TESTS=OFF >/dev/null
+cmake --build "$build"
+out=$build/fuzz
 targets=("$@")
 ((${#targets[@]})) || mapfile -t targets <"$out/targets.txt"
 
@@ -24,12 +30,12 @@ drive_files() {
   case $1 in
     shapes_*) echo rysa1.sha ;;
     tiles) echo rysa.dma ;;
-    board) (cd build-fuzz/drive && ls -- *.ry?) ;;
-    macro) (cd build-fuzz/drive && ls -- *.mac) ;;
+    board) (cd $build/drive && ls -- *.ry?) ;;
+    macro) (cd $build/drive && ls -- *.mac) ;;
     order) echo ORDER.DOC ;;
-    library_*) (cd build-fuzz/drive && ls -- *.vcl) ;;
+    library_*) (cd $build/drive && ls -- *.vcl) ;;
     instruments) echo audio.kva ;;
-    songs_* | cmf) (cd build-fuzz/drive && ls -- *.ddt) ;;
+    songs_* | cmf) (cd $build/drive && ls -- *.ddt) ;;
   esac
 }
 
@@ -38,7 +44,7 @@ for t in "${targets[@]}"; do
   work=$out/work/$t
   drive=$out/drive_inputs/$t
   mkdir -p "$work" "$drive" "fuzz/corpus/$t"
-  for f in $(drive_files "$t"); do cp -f "build-fuzz/drive/$f" "$drive/"; done
+  for f in $(drive_files "$t"); do cp -f "$build/drive/$f" "$drive/"; done
   log=$out/$t.log
   if ! "$out/fuzz_$t" -max_total_time="$seconds" -runs="${FUZZ_RUNS:--1}" -timeout=20 -rss_limit_mb=4096 \
       -print_final_stats=1 -artifact_prefix="$out/finding-$t-" \
