@@ -263,7 +263,7 @@ TEST_F(ArtTest, ItemsAndWorldPicturesOfTable14) {
   // full health of 8 it still ends inside the 64-pixel panel.
   EXPECT_LE(entry(14, 42).w, 3);
   EXPECT_LE(40 + 3 * 7 + entry(14, 43).w, 64);
-  // The player placeholder has every frame the player's states draw (0 to 74).
+  // The player's table has every frame her states draw (0 to 74).
   ASSERT_EQ(count(8), 75);
   for (int i = 0; i < 75; ++i) ASSERT_EQ(entry(8, i).w * 100 + entry(8, i).h, 1632) << i;
 }
