@@ -7,8 +7,9 @@
 #   FUZZ_RUNS=N scripts/fuzz.sh ...  each target also stops after N runs
 #   FUZZ_SANITIZERS=undefined ...     the sanitizers to build with (address,undefined by default)
 #                                    in a build folder of their own, build-fuzz-undefined here:
-#                                    about three times the runs a second, without the address checks
-# A finding stops the run with the input saved as build-fuzz/fuzz/finding-NAME-*.
+#                                    about twice the runs a second, without the address checks
+# A finding stops the run with the input saved as BUILD/fuzz/finding-NAME-* (BUILD: build-fuzz
+# by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-3}
@@ -30,12 +31,12 @@ drive_files() {
   case $1 in
     shapes_*) echo rysa1.sha ;;
     tiles) echo rysa.dma ;;
-    board) (cd $build/drive && ls -- *.ry?) ;;
-    macro) (cd $build/drive && ls -- *.mac) ;;
+    board) (cd "$build/drive" && ls -- *.ry?) ;;
+    macro) (cd "$build/drive" && ls -- *.mac) ;;
     order) echo ORDER.DOC ;;
-    library_*) (cd $build/drive && ls -- *.vcl) ;;
+    library_*) (cd "$build/drive" && ls -- *.vcl) ;;
     instruments) echo audio.kva ;;
-    songs_* | cmf) (cd $build/drive && ls -- *.ddt) ;;
+    songs_* | cmf) (cd "$build/drive" && ls -- *.ddt) ;;
   esac
 }
 
