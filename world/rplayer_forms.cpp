@@ -213,6 +213,7 @@ void calc_scroll(s16 look) {
 
 void playerxfm(s16 item) {
   if (item < 0 || item >= NUM_ITEMS) return;  // not an item: no form, no text
+  if (playersafe()) return;                    // nothing changes her while she dies or rises
   objtype& p = objs[0];
   const s16 kind = form_of(item);
   if (p.kind == kind) return;
