@@ -268,7 +268,7 @@ s16 msg_beeswarm(s16 o, s16 msg, s16 arg) {
       return 0;
     case MSG_UPDATE: {
       s.stat = s16(s.stat + 1);
-      if (s.stat > SWARM_LIFE) {
+      if (s.stat < 1 || s.stat > SWARM_LIFE) {  // an age from a board outside 0..160 ends it too
         killobj(o);
         return 1;
       }
