@@ -159,7 +159,12 @@ s16 msg_pac(s16 o, s16 msg, s16 arg) {
       if ((p.x & 15) == 0 && (p.y & 15) == 0) {
         const int cx = p.x >> 4, cy = p.y >> 4;
         const int track = tracktile(cx, cy);
-        auto ahead = [&](int dx, int dy) { return track >= 0 && tracktile(cx + dx, cy + dy) == track; };
+        // A cell where the board's limits would not let it stand (the last column or row) is
+        // off the track.
+        auto ahead = [&](int dx, int dy) {
+          return track >= 0 && onboard(o, 16 * (cx + dx), 16 * (cy + dy)) &&
+                 tracktile(cx + dx, cy + dy) == track;
+        };
         const int sx = sgn(p.xd), sy = sgn(p.yd);
         int dx = sx, dy = sy;
         if (dx == 0 && dy == 0) {
