@@ -64,6 +64,24 @@ TEST(SoundData, EveryVolumeHasEverySampleSequenceAndTheHelpText) {
   static_assert(kLastSound < vcl::kSequences);
 }
 
+// A player that holds a sample's last byte until the next one (the DSP's direct output) must
+// be left at the silence level: every sample starts and ends on 80h.
+TEST(SoundData, EverySampleStartsAndEndsAtSilence) {
+  for (const char* name : {"rysa1.vcl", "rysa2.vcl", "rysa3.vcl"}) {
+    SCOPED_TRACE(name);
+    const Bytes lib = read(built() / name);
+    ASSERT_GE(lib.size(), std::size_t(vcl::kHeaderBytes));
+    const vcl::Header h = vcl::parse_header(std::span<const u8, vcl::kHeaderBytes>(lib.data(), vcl::kHeaderBytes));
+    for (std::size_t n = 0; n < vcl::kSamples; ++n) {
+      if (h.voclen[n] <= 0) continue;
+      const std::size_t first = std::size_t(h.vocposn[n]), last = first + std::size_t(h.voclen[n]) - 1;
+      ASSERT_LT(last, lib.size()) << "sample " << n;
+      EXPECT_EQ(lib[first], 0x80) << "sample " << n;
+      EXPECT_EQ(lib[last], 0x80) << "sample " << n;
+    }
+  }
+}
+
 TEST(SoundData, TheInstrumentTableKeepsTheRowsBothBuildsShare) {
   const Bytes t = read(built() / "audio.kva");
   ASSERT_EQ(t.size(), std::size_t(sounds::kTableBytes));
