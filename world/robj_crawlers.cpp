@@ -1,6 +1,8 @@
 // Segmented crawlers and the track runner: the snake, which grows shorter with every hit; the
 // crocodile, which only a hit from behind kills; and the runner, which follows a track of
 // cells holding one tile and turns at random where it bends.
+#include <algorithm>
+
 #include "game/sound.h"
 #include "world/refresh.h"
 #include "world/rinfo.h"
@@ -33,6 +35,8 @@ s16 player_side(s16 o) {
 // turns back where it cannot crawl on.
 s16 crawlstep(s16 o) {
   objtype& c = objs[o];
+  // A grace from a board outside 0-16 is brought into range: a negative one would never end.
+  c.stat = std::clamp<s16>(c.stat, 0, HIT_GRACE);
   if (c.stat > 0) c.stat = s16(c.stat - 1);
   c.cnt = wrapidx(c.cnt + 1, 4);
   if (!crawl(o, c.xd, 0)) c.xd = s16(-c.xd);

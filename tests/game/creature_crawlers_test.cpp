@@ -68,6 +68,21 @@ TEST_F(Crawlers, SnakeHitDuringItsGraceKeepsItsLength) {
   EXPECT_EQ(objs[s].xl, 40);
 }
 
+// A grace counter read from a board outside 0 to 16 is brought into range at the first update:
+// a negative one would never run out, a huge one would last for minutes.
+TEST_F(Crawlers, AGraceFromABoardOutsideItsRangeEndsInTime) {
+  for (s8 kind : {SNAKE, CROC}) {
+    for (s16 grace : {s16(-1), s16(-32768), s16(17), s16(32767)}) {
+      SCOPED_TRACE(testing::Message() << kindname[kind] << " grace " << grace);
+      initobjs();
+      const s16 c = crawler(kind, 400, 2);
+      objs[c].stat = grace;
+      for (int t = 0; t < 16; ++t) update(c);
+      EXPECT_EQ(objs[c].stat, 0);
+    }
+  }
+}
+
 struct SnakeLook {
   s16 xd, xl, cnt;
   std::vector<Drawn> shapes;  // x, y relative to the snake at (200, 144)
