@@ -14,8 +14,8 @@
 #include "pc/cmf.h"
 #include "pc/machine.h"
 #include "shell/rvol.h"
-#include "sound_worx/library.h"
-#include "sound_worx/sounds.h"
+#include "sound/library.h"
+#include "sound/sounds.h"
 
 namespace rysa {
 namespace {
