@@ -92,7 +92,9 @@ void digi_intr() {
     if (musiccount > music_before) {
       music8int();
       musiccount = musicval;
-      timerset(0, 2, xclockval);
+      // Setting the count restarts it, which delays the next interrupt: only a driver that
+      // plays a song may have changed it.
+      if (pc::ct_music_status != 0) timerset(0, 2, xclockval);
     }
   }
   if (still_in_service()) pc::outportb(kPicCommand, kEndOfInterrupt);
