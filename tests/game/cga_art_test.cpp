@@ -1,14 +1,18 @@
-// The sample volumes' pictures in the four colours of CGA, against what the boards draw them on.
+// The sample volumes' pictures in the four colours of CGA, against the colours of the boards
+// they are drawn on. A tile's colours are those that cover at least a quarter of it.
 //
 // Backdrops are the tiles that fill the space behind a board: day and night sky, cave, back wall,
-// the map's grass and sea. A tile is seen against each backdrop beside it on a board; a sprite
-// against the backdrops, vines, ladders, water and map paths of the boards it appears on; an
-// overlay against the tile drawn beneath it.
-// The rule: every EGA colour of a picture that differs from what lies beneath it on at least
-// kFeaturePixels pixels must still differ in CGA on at least half of those pixels, so whatever
-// stands out in sixteen colours stands out in four. Black need not stand out, and two dark colours
-// (black, blue, dark grey) may merge: CGA has one dark colour, its blue background. And an opaque tile shows no black area on an edge
-// beside sky (a backdrop with no black in it).
+// the map's grass and sea. A tile is seen against the colours of each backdrop beside it on a
+// board; an overlay against the tile drawn beneath it; a sprite against the colours of its
+// boards' backdrops and of the tiles its objects are placed on, Rysa also against what she
+// climbs, her fish form against water, the map walker against the paths.
+//
+// The rule: a picture stands out where its EGA colour differs from what lies beneath it, black
+// and two dark colours (black, blue, dark grey) excepted: CGA has one dark colour, its blue
+// background. Of the pixels that stand out in EGA, at least half must still stand out in CGA:
+// for a tile, of each colour that stands out on kFeaturePixels pixels or more, so that no part
+// of it (a grass line, a vine) vanishes; for a sprite or overlay, of all of it. And an opaque
+// tile shows no black area on an edge beside sky (a backdrop with no black in it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,7 +89,7 @@ class Painter {
 
   // Loads only this table; the number of its shapes.
   int load(int table) {
-    for (int t = 9; t < kShapeTables; ++t) shm_want[t] = t == table;
+    for (int t = 1; t < kShapeTables; ++t) shm_want[t] = t == table;
     shm_do();
     const u8* d = shm_tbladdr[table];
     return d != nullptr && d != LOST ? (d[0] | d[1] << 8) / 4 : 0;
@@ -477,22 +481,35 @@ TEST_P(CgaArt, OpaqueTilesShowNoBlackBesideSky) {
 }
 
 // The blinking platform: while it has no floor it shows the room behind it, as one of its
-// open-air neighbours; while it carries her it shows a platform (the rules above).
-TEST_P(CgaArt, BlinkingPlatformShowsNoFloorAsTheRoomBehindIt) {
+// open-air neighbours; while it carries her it shows a platform, unlike each of them.
+TEST_P(CgaArt, BlinkingPlatformShowsAFloorOnlyWhileItHasOne) {
   const VolumeArt art(GetParam());
   for (const Board& b : art.boards) {
     std::map<std::pair<int, int>, std::set<u16>> open;  // by cell of tile 129
     each_neighbour(b, [&](int x, int y, u16 n, int) {
       if (b.at(x, y) == TILE_BLINK && open_air(n)) open[{x, y}].insert(n);
     });
-    for (const auto& [cell, neighbours] : open)
+    for (const auto& [cell, neighbours] : open) {
+      const std::string where = b.name + " " + std::to_string(cell.first) + "," +
+                                std::to_string(cell.second) + ": ";
+      auto differing = [&](s16 code, u16 n) {
+        const std::vector<int>& a = art.look(code).ega.px;
+        const std::vector<int>& c = art.tile_look(n).ega.px;
+        int d = 0;
+        for (size_t i = 0; i < a.size(); ++i) d += a[i] != c[i];
+        return d;
+      };
       for (s16 code : tile_frames(TILE_BLINK, false)) {
         bool matches = false;
-        for (u16 n : neighbours) matches |= art.look(code).ega.px == art.tile_look(n).ega.px;
-        EXPECT_TRUE(matches) << b.name << " " << cell.first << "," << cell.second
-                             << ": no-floor picture " << shape_name(code)
+        for (u16 n : neighbours) matches |= differing(code, n) == 0;
+        EXPECT_TRUE(matches) << where << "no-floor picture " << shape_name(code)
                              << " matches no open-air neighbour";
       }
+      for (s16 code : tile_frames(TILE_BLINK, true))
+        for (u16 n : neighbours)
+          EXPECT_GE(differing(code, n), kFeaturePixels)
+              << where << "floor picture " << shape_name(code) << " looks like " << tile_name(n);
+    }
   }
 }
 

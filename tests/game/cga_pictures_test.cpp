@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ struct Walk {
   s16 start_x;  // where she is set down on her start line; -1: where the board has her
   std::vector<Step> steps;
 };
+
+void PrintTo(const Walk& w, std::ostream* os) { *os << w.name; }
 
 struct CgaPictures : ::testing::TestWithParam<Walk> {
   std::unique_ptr<pc::Machine> machine;
