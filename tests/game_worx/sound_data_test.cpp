@@ -32,6 +32,11 @@ Bytes read(const fs::path& p) {
   return Bytes(std::istreambuf_iterator<char>(f), {});
 }
 
+// The header of a library at least as long as one.
+vcl::Header header_of(const Bytes& lib) {
+  return vcl::parse_header(std::span<const u8, vcl::kHeaderBytes>(lib.data(), vcl::kHeaderBytes));
+}
+
 // Every sound number the behaviours, the player, the shell and the sound test play.
 constexpr int kLastSound = 51;
 
@@ -40,7 +45,7 @@ TEST(SoundData, EveryVolumeHasEverySampleSequenceAndTheHelpText) {
     SCOPED_TRACE(name);
     const Bytes lib = read(built() / name);
     ASSERT_GE(lib.size(), std::size_t(vcl::kHeaderBytes));
-    const vcl::Header h = vcl::parse_header(std::span<const u8, vcl::kHeaderBytes>(lib.data(), vcl::kHeaderBytes));
+    const vcl::Header h = header_of(lib);
     for (int n = 1; n < vcl::kSamples; ++n) {
       SCOPED_TRACE(n);
       const int sample = mirrortab[n] ? mirrortab[n] : n;
@@ -73,7 +78,7 @@ TEST(SoundData, EverySampleStartsAndEndsAtSilence) {
     SCOPED_TRACE(name);
     const Bytes lib = read(built() / name);
     ASSERT_GE(lib.size(), std::size_t(vcl::kHeaderBytes));
-    const vcl::Header h = vcl::parse_header(std::span<const u8, vcl::kHeaderBytes>(lib.data(), vcl::kHeaderBytes));
+    const vcl::Header h = header_of(lib);
     for (std::size_t n = 0; n < vcl::kSamples; ++n) {
       if (h.voclen[n] <= 0) continue;
       const std::size_t first = std::size_t(h.vocposn[n]), last = first + std::size_t(h.voclen[n]) - 1;
@@ -92,7 +97,7 @@ TEST(SoundData, EveryTextFitsTheViewerAndTheHelpTextNamesTheKeysThatCloseIt) {
   for (const char* name : {"rysa1.vcl", "rysa2.vcl", "rysa3.vcl"}) {
     const Bytes lib = read(built() / name);
     ASSERT_GE(lib.size(), std::size_t(vcl::kHeaderBytes)) << name;
-    const vcl::Header h = vcl::parse_header(std::span<const u8, vcl::kHeaderBytes>(lib.data(), vcl::kHeaderBytes));
+    const vcl::Header h = header_of(lib);
     for (std::size_t n = 1; n < std::size_t(vcl::kTexts); ++n) {
       if (h.textlen[n] <= 0) continue;
       SCOPED_TRACE(std::string(name) + " text " + std::to_string(n));
