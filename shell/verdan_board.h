@@ -21,7 +21,9 @@ int trysaveboard(const char* name);
 enum class BoardCheck { Whole, Missing, Damaged };
 BoardCheck checkboardfile(const char* name);
 
-// The slot chooser in the control panel: the slot 0 to 5, or -1 for Escape.
+// The slot chooser in the control panel: the slot 0 to 5, or -1 for Escape. It opens on the
+// slot its cursor was on when it last closed (lastslot).
+extern s16 lastslot;
 s16 loadsavewin(const char* title, const char* empty);
 // 1 when a saved game was restored, 0 when nothing happened.
 s16 loadgame();

@@ -76,6 +76,11 @@ void moveobj(s16 o, s16 x, s16 y) {
   obj.x = clamp_to(x, 2032 - obj.xl);
 }
 
+bool onboard(s16 o, int x, int y) {
+  const objtype& obj = objs[o];
+  return x == clamp_to(x, 2032 - obj.xl) && y == clamp_to(y, 1008 - obj.yl);
+}
+
 s16 justmove(s16 o, s16 x, s16 y) {
   if (cando(o, x, y, 1) == 0) return 0;
   moveobj(o, x, y);

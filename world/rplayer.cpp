@@ -111,10 +111,15 @@ void playerkill(s16 o) {
   killobj(o);
 }
 
+bool playersafe() {
+  const objtype& p = objs[0];
+  return p.kind == PLAYER && (statflags(p.stat) & ST_SAFE) != 0;
+}
+
 void p_ouch(s16 amount, s16 type) {
   objtype& p = objs[0];
   if (p.kind == TINY) return;
-  if (p.kind == PLAYER && (statflags(p.stat) & ST_SAFE)) return;
+  if (playersafe()) return;
   const s16 rest = s16(amount - invcount(INV_SHIELD));
   if (rest <= 0) return;
 
@@ -141,7 +146,7 @@ void p_ouch(s16 amount, s16 type) {
 
 void hitplayer(s16 o) {
   if (o < 0 || o >= OBJ_TABLE) return;
-  if (objs[o].hitdelay == 0 && !(statflags(objs[0].stat) & ST_SAFE)) p_ouch(1, 0);
+  if (objs[o].hitdelay == 0 && !playersafe()) p_ouch(1, 0);
   objs[o].hitdelay = HIT_COOLDOWN;
 }
 
