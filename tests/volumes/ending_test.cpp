@@ -182,6 +182,19 @@ std::vector<Step> last_level_steps() {
           {"07_bridge_solid.png", {}, blink_floor_returns()},
           {"08_the_end.png", {Key::Right}, [] { return gameover == 2; }},
       };
+    case '2':
+      return {
+          {"01_last_level.png", {}, [] { return playing() && rysa().stat == 0; }},
+          {"02_blade.png", {Key::Right}, [] { return rysa().x >= 80; }},
+          {"03_over_the_field.png", {Key::Right, Key::LeftShift},
+           [] { return rysa().stat == 0 && rysa().x >= 176; }},
+          {"04_the_end.png", {Key::Right}, [] { return gameover == 2; }},
+      };
+    case '3':
+      return {
+          {"01_last_level.png", {}, [] { return playing() && rysa().stat == 0; }},
+          {"02_the_end.png", {Key::Right}, [] { return gameover == 2; }},
+      };
     default: return {};
   }
 }
