@@ -38,6 +38,8 @@
 #include "tools/vga_world.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
+#include "world/robj.h"
+#include "world/robj_util.h"
 #include "world/rplayer.h"
 
 namespace rysa::test {
@@ -270,7 +272,11 @@ class DemoWatcher : public host::HeadlessHost {
   bool left_first_ = false;
 };
 
+// The demos as a fresh program shows them: every first-time hint still to come.
 int run_demos(int, char**) {
+  inithints();
+  first_knife = 1;
+  first_hitknight = 1;
   start_vga_world();
   dodemo();
   end_vga_world();
