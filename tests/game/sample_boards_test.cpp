@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "board_reader.h"
 #include "handler_fixture.h"
 #include "pc/cmf.h"
-#include "shell/boardfile.h"
 #include "shell/verdan_board.h"
 
 namespace rysa {
@@ -29,28 +29,19 @@ std::vector<std::uint8_t> bytes(const fs::path& p) {
 }
 
 // The boards of the three volumes among the built files, menu boards with a flag.
-struct Board {
+struct BuiltBoard {
   std::string name;
   bool menu;
 };
-std::vector<Board> sample_boards() {
-  std::vector<Board> boards;
+std::vector<BuiltBoard> sample_boards() {
+  std::vector<BuiltBoard> boards;
   const std::regex name(R"(.*\.ry[123])");
   for (const auto& e : fs::directory_iterator(built())) {
     const std::string n = e.path().filename().string();
     if (std::regex_match(n, name)) boards.push_back({n, n.rfind("intro.", 0) == 0});
   }
-  std::sort(boards.begin(), boards.end(), [](const Board& a, const Board& b) { return a.name < b.name; });
+  std::sort(boards.begin(), boards.end(), [](const BuiltBoard& a, const BuiltBoard& b) { return a.name < b.name; });
   return boards;
-}
-
-std::vector<u16> cells_of(const std::string& board) {
-  const std::vector<std::uint8_t> b = bytes(built() / board);
-  std::vector<u16> cells;
-  for (int x = 0; x < BOARD_XS; ++x)
-    for (int y = 0; y < BOARD_YS; ++y)
-      cells.push_back(u16(boardfile::get16(b, boardfile::cell_offset(x, y)) & 0x3FFF));
-  return cells;
 }
 
 // Two boards are alike when, among the cells where either shows more than the tile that fills
@@ -58,10 +49,10 @@ std::vector<u16> cells_of(const std::string& board) {
 // with a few cells changed. Different boards of one kind (two meadows, two menu boards) share
 // well under that.
 TEST(SampleBoards, NoTwoBoardsAreAlike) {
-  const std::vector<Board> boards = sample_boards();
+  const std::vector<BuiltBoard> boards = sample_boards();
   ASSERT_GE(boards.size(), 40u) << "build the sample boards first";
   std::vector<std::vector<u16>> cells;
-  for (const Board& b : boards) cells.push_back(cells_of(b.name));
+  for (const BuiltBoard& b : boards) cells.push_back(test::read_board(built() / b.name).tiles);
   for (size_t i = 0; i < boards.size(); ++i) {
     for (size_t j = i + 1; j < boards.size(); ++j) {
       const std::vector<u16>& a = cells[i];
@@ -80,7 +71,7 @@ TEST(SampleBoards, NoTwoBoardsAreAlike) {
 
 struct SampleBoardSongs : test::DrawingTest {
   SampleBoardSongs() {
-    for (const Board& b : sample_boards()) copy_from_drive(b.name);
+    for (const BuiltBoard& b : sample_boards()) copy_from_drive(b.name);
   }
 };
 
@@ -95,7 +86,7 @@ std::string song_at(s16 level) {
 
 TEST_F(SampleBoardSongs, EveryBoardButTheMenusPlaysASong) {
   std::set<std::string> songs;
-  for (const Board& b : sample_boards()) {
+  for (const BuiltBoard& b : sample_boards()) {
     if (b.menu) continue;
     SCOPED_TRACE(b.name);
     loadboard(b.name.c_str());
