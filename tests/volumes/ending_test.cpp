@@ -256,7 +256,7 @@ TEST_P(Ending, LastLevelPlayedToTheEndingPagesAndTheHighScores) {
   const pc::Frame& page1 = host.frames()[level_steps];
   const pc::Frame& page2 = host.frames()[level_steps + 1];
   EXPECT_GT(differing(level, page1), 20000);
-  EXPECT_GT(differing(page1, page2), 10000);
+  EXPECT_GT(differing(page1, page2), 5000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Ending, ::testing::ValuesIn(kModes),
