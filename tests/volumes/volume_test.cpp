@@ -288,11 +288,13 @@ class DemoWatcher : public host::HeadlessHost {
   bool left_first_ = false;
 };
 
-// The demos as a fresh program shows them: every first-time hint still to come.
+// The demos as a fresh program set up without music shows them: every first-time hint still
+// to come, no song (the sound is not set up here, so no song of an earlier run is left).
 int run_demos(int, char**) {
   inithints();
   first_knife = 1;
   first_hitknight = 1;
+  musicflag = 0;
   start_vga_world();
   dodemo();
   end_vga_world();
