@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "sound_worx/library.h"
+#include "sound/library.h"
 
 namespace mksound {
 

@@ -3,9 +3,9 @@
 
 #include "game/gamectrl.h"
 #include "game/sound.h"
-#include "shell/verdan.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
+#include "world/shell_services.h"
 
 namespace rysa {
 

@@ -3,12 +3,12 @@
 #include "game/gamectrl.h"
 #include "game/grl.h"
 #include "game/sound.h"
-#include "shell/verdan.h"
 #include "world/refresh.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
 #include "world/robj.h"
 #include "world/rplayer.h"
+#include "world/shell_services.h"
 
 namespace rysa {
 

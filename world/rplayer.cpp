@@ -5,13 +5,11 @@
 #include <cstring>
 
 #include "game/sound.h"
-#include "shell/rvol.h"
-#include "shell/verdan.h"
-#include "shell/verdan_board.h"
 #include "world/refresh.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
 #include "world/robj.h"
+#include "world/shell_services.h"
 
 namespace rysa {
 

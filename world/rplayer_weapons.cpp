@@ -5,10 +5,9 @@
 
 #include "game/grl.h"
 #include "game/sound.h"
-#include "shell/verdan.h"
-#include "shell/verdan_panels.h"
 #include "world/rman.h"
 #include "world/rplayer.h"
+#include "world/shell_services.h"
 
 namespace rysa {
 

@@ -16,8 +16,8 @@
 #include "pc/machine.h"
 #include "shell/rvol.h"
 #include "shell/verdan_panels.h"
-#include "sound_worx/library.h"
-#include "sound_worx/sounds.h"
+#include "sound/library.h"
+#include "sound/sounds.h"
 
 namespace rysa {
 namespace {
