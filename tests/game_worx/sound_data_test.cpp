@@ -154,7 +154,8 @@ TEST(SoundData, TheInstrumentTableKeepsTheRowsBothBuildsShare) {
 
 TEST(SoundData, EverySongTheVolumesNamePlays) {
   pc::Machine m;
-  for (const char* song : {xintrosong, "funky.ddt", "peaks.ddt", "wild.ddt", "verdan.ddt", "hills.ddt", "castle.ddt"}) {
+  for (const char* song : {xintrosong, "funky.ddt", "peaks.ddt", "wild.ddt", "verdan.ddt", "hills.ddt", "castle.ddt",
+                           "road.ddt", "heck.ddt", "valley.ddt", "ship.ddt"}) {
     SCOPED_TRACE(song);
     const Bytes image = read(built() / song);
     const std::optional<pc::CmfHeader> h = pc::cmf_header(image);
