@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/game/sound_log.h"
 #include "tests/game/world_fixture.h"
 
 namespace rysa {
@@ -174,10 +175,12 @@ TEST_F(PlayerForms, TransformationTriesFeetThenTopAndMayBeRefused) {
 
 // --- the forms tick by tick ---
 
-// One tick of a form: the controller, then object 0 as the tick leaves it.
+// One tick of a form: the controller, then object 0 as the tick leaves it and the sounds the
+// tick played.
 struct FormRow {
   Input in;
   s16 x, y, xd, yd, face, frame;
+  std::vector<test::SoundCall> sounds = {};
 };
 
 // face: the form's facing word (substat for the fish and the bird, extra for the frog).
@@ -185,7 +188,9 @@ void play_form(const std::vector<FormRow>& rows, s16 objtype::*face) {
   int n = 0;
   for (const FormRow& r : rows) {
     SCOPED_TRACE(testing::Message() << "tick " << ++n);
+    test::sounds_played().clear();
     EXPECT_EQ(test::SmallWorld::tick(r.in), 1);
+    EXPECT_EQ(test::sounds_played(), r.sounds);
     const objtype& p = objs[0];
     EXPECT_EQ(p.x, r.x);
     EXPECT_EQ(p.y, r.y);
@@ -211,7 +216,7 @@ TEST_F(PlayerForms, FishSinksSwimsRisesAndNeverSwimsOutSideways) {
           {R, 80, 103, 8, 2, 8, 3},
           {Up, 80, 104, 0, 1, 8, 4},
           {Up, 80, 104, 0, 0, 8, 5},
-          {UpFire1, 80, 102, 0, -2, 8, 4},
+          {UpFire1, 80, 102, 0, -2, 8, 4, {{1, 37}}},
           {Up, 80, 99, 0, -3, 8, 3},
           {Up, 80, 95, 0, -4, 8, 4},
           {Up, 80, 90, 0, -5, 8, 5},
@@ -262,7 +267,9 @@ TEST_F(PlayerForms, FishShootsFromItsPlaceBeforeItMoves) {
     objs[0].substat = c.facing;
     numobjs = 1;
     fire2off = 0;
+    test::sounds_played().clear();
     tick(c.in);
+    EXPECT_EQ(test::sounds_played(), (std::vector<test::SoundCall>{{1, 38}}));
     const s16 b = last_of(FISHBULLET);
     ASSERT_NE(b, 0);
     EXPECT_EQ(objs[b].x, c.bullet_x);
@@ -278,7 +285,7 @@ TEST_F(PlayerForms, FrogHopsByItselfAndRunsFasterOnTheGrid) {
   objs[0].extra = 1;
   play_form(
       {
-          {R, 68, 142, 4, -8, 1, 0},  // on the ground: a hop, and a run starts with 4 pixels
+          {R, 68, 142, 4, -8, 1, 0, {{1, 18}}},  // on the ground: a hop, and a run starts with 4 pixels
           {R, 72, 135, 4, -7, 4, 0},
           {R, 80, 129, 8, -6, 4, 0},  // on the 8-pixel grid: 8
           {L, 72, 124, -8, -5, 8, 0},
@@ -295,7 +302,7 @@ TEST_F(PlayerForms, FrogHopsByItselfAndRunsFasterOnTheGrid) {
           {None, 64, 135, 0, 6, -8, 3},
           {None, 64, 142, 0, 7, -8, 3},
           {None, 64, 150, 0, 8, -8, 3},
-          {None, 64, 142, 0, -8, -8, 3},  // and off again
+          {None, 64, 142, 0, -8, -8, 3, {{1, 18}}},  // and off again
       },
       &objtype::extra);
 }
@@ -304,7 +311,9 @@ TEST_F(PlayerForms, FrogLeapsWhileAButtonIsHeldAndLandsOnTheCellBoundary) {
   paint(0, 10, 127, 10, WALL);
   become(RYSAFROG, 64, 150);
   s16 peak = 150;
+  test::sounds_played().clear();
   tick(Fire1);
+  EXPECT_EQ(test::sounds_played(), (std::vector<test::SoundCall>{{1, 43}})) << "the long hop";
   EXPECT_EQ(objs[0].yd, -12);
   EXPECT_EQ(fire1off, 0);  // the button is not latched
   for (int i = 0; i < 30 && objs[0].yd != 0; ++i) {
@@ -354,11 +363,11 @@ TEST_F(PlayerForms, BirdFallsFlapsTurnsAndShoots) {
           {R, 68, 99, 4, 2, 0, 2},
           {R, 72, 102, 4, 3, 4, 3},
           {R, 80, 106, 8, 4, 4, 2},
-          {RFire1, 88, 100, 8, -6, 8, 1},  // a flap
+          {RFire1, 88, 100, 8, -6, 8, 1, {{1, 15}}},  // a flap
           {None, 88, 95, 0, -5, 8, 0},     // six wing phases
           {L, 84, 91, -4, -4, 8, 1},
           {L, 80, 88, -4, -3, -4, 6},
-          {DownFire2, 80, 82, 0, -6, -4, 7},  // fire 2 flaps and shoots
+          {DownFire2, 80, 82, 0, -6, -4, 7, {{1, 15}, {1, 34}}},  // fire 2 flaps and shoots
       },
       &objtype::substat);
   EXPECT_EQ(fire1off, 1);

@@ -37,10 +37,11 @@ struct Input {
   s16 dx = 0, dy = 0, fire1 = 0, fire2 = 0, key = 0;
 };
 
-// One tick: the controller, then the player as the tick leaves her.
+// One tick: the controller, then the player as the tick leaves her and the sounds it played.
 struct Row {
   Input in;
   s16 x, y, stat, substat, statcount, xd, frame;
+  std::vector<test::SoundCall> sounds = {};
 };
 
 class PlayerState : public ::testing::Test {
@@ -97,7 +98,9 @@ class PlayerState : public ::testing::Test {
     int n = 0;
     for (const Row& r : rows) {
       SCOPED_TRACE(testing::Message() << "tick " << ++n);
+      test::sounds_played().clear();
       tick(r.in);
+      EXPECT_EQ(test::sounds_played(), r.sounds);
       const objtype& p = objs[0];
       EXPECT_EQ(p.x, r.x);
       EXPECT_EQ(p.y, r.y);
@@ -182,7 +185,7 @@ TEST_F(PlayerState, StuckInAWallShowsTheFrontAndRedrawsNothingElse) {
 TEST_F(PlayerState, JumpRisesFiftySixPixelsAndLandsInACrouch) {
   const s16 crouch = 60, front_air = 56;
   play({
-      {Jump, 64, 128, 2, 0, 6, 0, front_air},
+      {Jump, 64, 128, 2, 0, 6, 0, front_air, {{1, 1}}},
       {None, 64, 128, 2, 1, 7, 0, front_air + 1},
       {None, 64, 128, 2, 2, 8, 0, front_air + 2},
       {None, 64, 114, 2, 3, 9, 0, 58},
@@ -201,7 +204,7 @@ TEST_F(PlayerState, JumpRisesFiftySixPixelsAndLandsInACrouch) {
       {None, 64, 114, 2, 16, 22, 0, 60},
       {None, 64, 128, 2, 17, 23, 0, 60},
       // Blocked at full speed: landed, a six-tick crouch.
-      {None, 64, 128, 0, 18, -6, 0, crouch},
+      {None, 64, 128, 0, 18, -6, 0, crouch, {{1, 2}}},
       {None, 64, 128, 0, 18, -5, 0, crouch + 1},
       {None, 64, 128, 0, 18, -4, 0, crouch + 1},
       {None, 64, 128, 0, 18, -3, 0, crouch},
@@ -244,7 +247,7 @@ TEST_F(PlayerState, JumpsUpThroughTheOneWayPlatformAndLandsOnIt) {
   play({
       // Falling onto the ledge: the blocked move reaches the cell boundary first.
       {None, 64, 80, 2, 13, 19, 0, 60},
-      {None, 64, 80, 0, 14, -3, 0, 44},
+      {None, 64, 80, 0, 14, -3, 0, 44, {{1, 2}}},
       {None, 64, 80, 0, 14, -2, 0, 44},
       {None, 64, 80, 0, 14, -1, 0, 44},
       {None, 64, 80, 0, 14, 4, 0, 21},
@@ -315,7 +318,9 @@ TEST_F(PlayerState, VineGrabHoldsUntilTheDirectionIsReleased) {
       {None, 64, 96, 3, 0, 8, 0, 24},
   });
   fire1off = 0;
+  test::sounds_played().clear();
   tick({1, 0, 1});
+  EXPECT_EQ(test::sounds_played(), (std::vector<test::SoundCall>{{1, 1}})) << "a jump off the vine";
   EXPECT_EQ(objs[0].stat, 2);
   EXPECT_EQ(objs[0].x, 72);
   EXPECT_EQ(objs[0].yd, -12);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "tests/game/sound_log.h"
 #include "tests/game/world_fixture.h"
 
 namespace rysa {
@@ -35,16 +36,19 @@ struct PlayerWeapons : test::SmallWorld {
   }
 };
 
-// One tick of a missile: where it is and how it moves afterwards.
+// One tick of a missile: where it is and how it moves afterwards, and the sounds it played.
 struct MissileRow {
   s16 x, y, xd, yd, count;
+  std::vector<test::SoundCall> sounds = {};
 };
 
 void fly(s16 o, const std::vector<MissileRow>& rows, s16 objtype::*count) {
   int n = 0;
   for (const MissileRow& r : rows) {
     SCOPED_TRACE(testing::Message() << "tick " << ++n);
+    test::sounds_played().clear();
     sendmsg(o, MSG_UPDATE, 0);
+    EXPECT_EQ(test::sounds_played(), r.sounds);
     EXPECT_EQ(objs[o].x, r.x);
     EXPECT_EQ(objs[o].y, r.y);
     EXPECT_EQ(objs[o].xd, r.xd);
@@ -74,17 +78,29 @@ TEST_F(PlayerWeapons, KnifeFliesStraightThenTurnsHome) {
       &objtype::statcount);
 }
 
+// After 64 ticks of flight the knife drops a pixel a tick to the floor. Its drop never ends:
+// at rest the sideways part of the move (to where it is) still answers. A knife that lies
+// where a board put it asks no redraw.
 TEST_F(PlayerWeapons, KnifeDropsToTheFloorAfterItsFlight) {
   objs[0].x = 100;
   objs[0].y = 128;
   const s16 k = missile(KNIFE, 100, 146, 0, 0, 64);
-  sendmsg(k, MSG_UPDATE, 0);
-  EXPECT_EQ(objs[k].statcount, -1);  // flown long enough
-  for (int i = 0; i < 10; ++i) sendmsg(k, MSG_UPDATE, 0);
-  EXPECT_EQ(objs[k].y, 150);  // on the floor, where it stays
-  EXPECT_EQ(objs[k].x, 100);
-  sendmsg(k, MSG_UPDATE, 0);
-  EXPECT_EQ(objs[k].y, 150);
+  fly(k,
+      {
+          {100, 145, 0, -1, -1},  // a last homing step toward her, then the flight is over
+          {100, 146, 0, -1, -1},
+          {100, 147, 0, -1, -1},
+          {100, 148, 0, -1, -1},
+          {100, 149, 0, -1, -1},
+          {100, 150, 0, -1, -1},
+          {100, 150, 0, -1, -1},  // on the floor
+          {100, 150, 0, -1, -1},
+      },
+      &objtype::statcount);
+  const s16 lying = missile(KNIFE, 60, 100, 0);
+  EXPECT_EQ(sendmsg(lying, MSG_UPDATE, 0), 0);
+  EXPECT_EQ(objs[lying].y, 100);
+  EXPECT_EQ(objs[lying].statcount, 0);
 }
 
 TEST_F(PlayerWeapons, KnifeIsCaughtOnceItIsNoLongerJustThrown) {
@@ -103,7 +119,9 @@ TEST_F(PlayerWeapons, KnifeIsCaughtOnceItIsNoLongerJustThrown) {
     pl.numinv = 0;
     for (s16 i = 0; i < c.held; ++i) addinv(INV_KNIFE);
     const s16 k = missile(KNIFE, 100, 100, 8, 0, c.statcount);
+    test::sounds_played().clear();
     sendmsg(k, MSG_TOUCH, 0);
+    EXPECT_EQ(test::sounds_played(), (c.caught ? std::vector<test::SoundCall>{{2, 7}} : std::vector<test::SoundCall>{}));
     EXPECT_EQ(objs[k].kind, c.caught ? KILLME : KNIFE);
     EXPECT_EQ(invcount(INV_KNIFE), c.held + (c.caught ? 1 : 0));
   }
@@ -173,7 +191,9 @@ TEST_F(PlayerWeapons, EachMissileKillsByTheVictimsKindFlags) {
     pl.score = 0;
     const s16 v = addobj(c.victim, 100, 100);
     const s16 m = missile(c.missile, 100, 100, 8, 0, c.missile == KNIFE ? 5 : 0);
+    test::sounds_played().clear();
     sendmsg(m, MSG_TOUCH, v);
+    EXPECT_EQ(test::sounds_played(), (c.killed ? std::vector<test::SoundCall>{{3, 10}} : std::vector<test::SoundCall>{}));
     EXPECT_EQ(objs[v].kind, c.killed ? s16(KILLME) : c.victim);
     EXPECT_EQ(pl.score, c.killed ? kindscore[c.victim] : 0);
     EXPECT_EQ(objs[m].kind, c.missile_ends ? s16(KILLME) : c.missile);
@@ -205,8 +225,8 @@ TEST_F(PlayerWeapons, BladeWithoutATargetFallsAndBouncesOffTheFloor) {
           {142, 78, 6, 7, 3},    {148, 86, 6, 8, 0},    {154, 95, 6, 9, 1},
           {160, 105, 6, 10, 2},  {166, 116, 6, 11, 3},  {172, 128, 6, 12, 0},
           {178, 140, 6, 12, 1},  // at most 12 a tick
-          {184, 144, 6, 12, 2},  // blocked: settles on the cell boundary
-          {190, 144, 6, -12, 3},  // blocked again where it stands: bounces
+          {184, 144, 6, 12, 2, {{1, 35}}},   // blocked: settles on the cell boundary
+          {190, 144, 6, -12, 3, {{1, 35}}},  // blocked again where it stands: bounces
           {196, 133, 6, -11, 0},
       },
       &objtype::cnt);

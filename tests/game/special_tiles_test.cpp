@@ -2,6 +2,7 @@
 // blinking platform, flame jets and fire pits, and the tiles it draws itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,11 +15,15 @@
 #include "pc/frame.h"
 #include "pc/video.h"
 #include "shell/rvol.h"
+#include "tests/game/sound_log.h"
 
 namespace rysa {
 namespace {
 
 using test::HandlerTest;
+using test::SoundCall;
+using test::sounds_played;
+using Sounds = std::vector<SoundCall>;
 
 struct SpecialTiles : HandlerTest {
   SpecialTiles() { place_player(100, 100); }
@@ -43,7 +48,10 @@ TEST_F(SpecialTiles, TouchesHurtByTheirDeathTypeOrSplash) {
       gamecount = 50;
       lastwater = 3;
       bd[6][7] = t;
+      sounds_played().clear();
       EXPECT_EQ(msg_block(6, 7, 1), 0);
+      // The damage has its own sounds; the tile adds only the splash.
+      EXPECT_EQ(std::count(sounds_played().begin(), sounds_played().end(), SoundCall{2, 4}), k.splash ? 1 : 0);
       if (k.death < 0) {
         EXPECT_EQ(pl.health, 6);
         EXPECT_EQ(objs[0].stat, 0);
@@ -57,6 +65,32 @@ TEST_F(SpecialTiles, TouchesHurtByTheirDeathTypeOrSplash) {
       EXPECT_EQ(countobj(EXPL2), t >= 390 && t <= 395 ? 1 : 0);
       zapobjs();
     }
+}
+
+// A splash sounds when contact starts after more than ten ticks without it; standing in the
+// water keeps the last contact fresh.
+TEST_F(SpecialTiles, SplashSoundsOnlyAfterMoreThanTenTicksDry) {
+  struct Case {
+    s16 last, now;
+    bool sounds;
+  };
+  const Case cases[] = {{100, 111, true}, {100, 110, false}, {100, 101, false}, {100, 100, false},
+                        {-20, 0, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "last contact " << k.last << ", now " << k.now);
+    bd[6][7] = 412;
+    lastwater = k.last;
+    gamecount = k.now;
+    sounds_played().clear();
+    msg_block(6, 7, 1);
+    EXPECT_EQ(sounds_played(), (k.sounds ? Sounds{{2, 4}} : Sounds{}));
+    EXPECT_EQ(lastwater, k.now);
+  }
+  // Wading for 30 ticks: one splash, at the start.
+  lastwater = 0;
+  sounds_played().clear();
+  for (gamecount = 50; gamecount < 80; ++gamecount) msg_block(6, 7, 1);
+  EXPECT_EQ(sounds_played(), (Sounds{{2, 4}}));
 }
 
 TEST_F(SpecialTiles, ProtectedPlayerAndMapWalkerAreNotHurtButStillSplash) {
@@ -163,9 +197,11 @@ TEST_F(SpecialTiles, FlameJetsFireInARippleOnceEvery32Ticks) {
     std::string results;
     for (s16 g = 0; g < 64; ++g) {
       gamecount = g;
+      sounds_played().clear();
       const s16 r = msg_block(k.x, 10, 2);
       const bool fired = !fires().empty() && results.find('F') == std::string::npos;
       EXPECT_EQ(fired, g == k.fire_at) << "count " << g;
+      EXPECT_EQ(sounds_played(), ((g & 31) == (k.fire_at & 31) ? Sounds{{3, 26}} : Sounds{})) << "count " << g;
       if (fired) results += 'F';
       EXPECT_EQ(r, s16(((k.t == 351 ? g + k.x : g - k.x) & 31) < 16)) << "count " << g;
     }
@@ -175,10 +211,12 @@ TEST_F(SpecialTiles, FlameJetsFireInARippleOnceEvery32Ticks) {
 
 TEST_F(SpecialTiles, FirePitSendsUpAFlameWhenTheCountMatchesItsColumn) {
   bd[70][10] = 33;
+  sounds_played().clear();
   for (s16 g = 0; g < 128; ++g) {
     gamecount = g;
     EXPECT_EQ(msg_block(70, 10, 2), 0);
   }
+  EXPECT_EQ(sounds_played(), (Sounds{{3, 26}, {3, 26}}));
   // 70 & 63 = 6: at counts 6 and 70.
   EXPECT_EQ(fires(), (std::vector<std::string>{"1120,136 yd -1", "1120,136 yd -1"}));
 }
