@@ -8,6 +8,7 @@
 
 #include "handler_fixture.h"
 #include "shell/verdan_panels.h"
+#include "tests/game/draw_log.h"
 #include "tests/game/sound_log.h"
 
 namespace rysa {
@@ -294,6 +295,53 @@ TEST_F(Lift, AtTheBoardsEdges) {
   place_player(160, 0);
   ride(-1);
   EXPECT_EQ(objs[e].y, 0);
+}
+
+// What each device draws; the invisible ones show a marker in the level editor only.
+TEST_F(HandlerTest, DevicesDrawTheirFrames) {
+  using test::shape;
+  struct Case {
+    const char* what;
+    s16 kind, stat, xd, cnt;
+    bool editor;
+    std::vector<test::Drawn> want;
+  };
+  const Case cases[] = {
+      {"checkpoint in play", CHECKPT, 0, 0, 7, false, {}},
+      {"checkpoint in the editor", CHECKPT, 0, 0, 17, true, {test::colour(5, -1), test::print(2, 164, 100, "17")}},
+      {"door in play", DOOR, 0, 0, 0, false, {}},
+      {"door in the editor", DOOR, 0, 0, 0, true, {shape(14, 5, 164, 108)}},
+      {"falling gate", FALLDOOR, 0, 0, 0, false, {shape(14, 16, 160, 96)}},
+      {"bridge builder in play", BRIDGER, 0, 1, 0, false, {}},
+      {"bridge builder in the editor", BRIDGER, 0, 1, 0, true, {shape(1, 35, 164, 100)}},
+      {"pad in play", PAD, 0, 0, 0, false, {}},
+      {"pad in the editor", PAD, 0, 0, 0, true, {shape(1, 64, 164, 100)}},
+      {"switch up", SWITCH, 0, 0, 0, false, {shape(60, 0, 160, 96)}},
+      {"switch down", SWITCH, 1, 0, 0, false, {shape(60, 1, 160, 96)}},
+      {"button up", BUTTON, 0, 0, 0, false, {shape(49, 1, 160, 96)}},
+      {"button down", BUTTON, 1, 0, 0, false, {shape(49, 0, 160, 96)}},
+      {"button up, facing right", BUTTON, 0, 1, 0, false, {shape(49, 3, 160, 96)}},
+      {"button down, facing right", BUTTON, 1, 1, 0, false, {shape(49, 2, 160, 96)}},
+      {"stalactite", STALAG, 0, 0, 0, false, {shape(14, 33, 160, 96)}},
+      {"lift", ELEV, 0, 0, 0, false, {shape(14, 44, 160, 96)}},
+      {"wise man, step 2, going left", WISEMAN, 2, -1, 0, false, {shape(11, 2, 160, 96)}},
+      {"wise man, step 3, going right", WISEMAN, 3, 1, 0, false, {shape(11, 8, 160, 96)}},
+      {"wise man standing", WISEMAN, 1, 0, 0, false, {shape(11, 1, 160, 96)}},
+      {"figure", GORP, 2, 0, 0, false, {shape(57, 2, 160, 96)}},
+      {"placeholder", MACROTRIG, 0, 0, 0, true, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const s16 o = add(k.kind, 160, 96);
+    objs[o].stat = k.stat;
+    objs[o].xd = k.xd;
+    objs[o].cnt = k.cnt;
+    designflag = k.editor ? 1 : 0;
+    test::DrawLog log;
+    sendmsg(o, MSG_DRAW, 0);
+    EXPECT_EQ(log.take(), k.want);
+  }
+  designflag = 0;
 }
 
 // The sounds of the doors, gates and devices, each with the condition under which it plays.

@@ -21,6 +21,10 @@ struct Drawn {
 };
 inline Drawn shape(s16 table, s16 frame, s16 x, s16 y) { return {Drawn::Shape, table, frame, false, x, y}; }
 inline Drawn opaque(s16 table, s16 frame, s16 x, s16 y) { return {Drawn::Shape, table, frame, true, x, y}; }
+// A shape given by its whole shape code (table, index and the opaque bit).
+inline Drawn shape_code(s16 code, s16 x, s16 y) {
+  return {Drawn::Shape, s16((code >> 8) & 63), s16(code & 255), (code & 0x4000) != 0, x, y};
+}
 inline Drawn colour(s16 colour, s16 background) { return {Drawn::Colour, 0, 0, false, colour, background}; }
 inline Drawn print(s16 font, s16 x, s16 y, std::string text) {
   return {Drawn::Print, 0, 0, false, x, y, font, std::move(text)};

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/game/draw_log.h"
 #include "tests/game/sound_log.h"
 #include "tests/game/world_fixture.h"
 
@@ -198,6 +199,47 @@ void play_form(const std::vector<FormRow>& rows, s16 objtype::*face) {
     EXPECT_EQ(p.yd, r.yd);
     EXPECT_EQ(p.*face, r.face);
     EXPECT_EQ(formframe(), r.frame);
+  }
+}
+
+// Each form draws one frame of its own table at its place, the map walker 2 pixels lower;
+// kind 55 draws nothing.
+TEST_F(PlayerForms, EachFormDrawsItsFrame) {
+  using test::shape;
+  struct Case {
+    const char* what;
+    s16 kind, cnt, substat, extra, xd, yd, statcount;
+    std::vector<test::Drawn> want;
+  };
+  const Case cases[] = {
+      {"fish, phase 2, facing right", RYSAFISH, 2, 8, 0, 0, 0, 0, {shape(51, 5, 64, 96)}},
+      {"fish, phase 3, facing left", RYSAFISH, 3, -8, 0, 0, 0, 0, {shape(51, 1, 64, 96)}},
+      {"fish, never moved", RYSAFISH, 1, 0, 0, 0, 0, 0, {shape(51, 1, 64, 96)}},
+      {"frog facing right", RYSAFROG, 0, 0, 4, 0, 0, 0, {shape(63, 0, 64, 96)}},
+      {"frog facing left", RYSAFROG, 0, 0, -8, 0, 0, 0, {shape(63, 3, 64, 96)}},
+      {"frog never moved", RYSAFROG, 0, 0, 0, 0, 0, 0, {shape(63, 3, 64, 96)}},
+      {"bird, phase 3, facing left", RYSABIRD, 3, -4, 0, 0, 0, 0, {shape(11, 7, 64, 96)}},
+      {"bird, phase 5, facing right", RYSABIRD, 5, 4, 0, 0, 0, 0, {shape(11, 1, 64, 96)}},
+      {"walker going right", TINY, 0, 0, 0, 1, 0, 2, {shape(16, 2, 64, 98)}},
+      {"walker going left", TINY, 0, 0, 0, -1, 0, 3, {shape(16, 11, 64, 98)}},
+      {"walker going up", TINY, 0, 0, 0, 0, -1, 2, {shape(16, 6, 64, 98)}},
+      {"walker going down", TINY, 0, 0, 0, 0, 1, 3, {shape(16, 5, 64, 98)}},
+      {"walker standing", TINY, 0, 0, 0, 0, 0, 0, {shape(16, 4, 64, 98)}},
+      {"kind 55", RYSASPIDER, 0, 0, 0, 0, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    become(c.kind, 64, 96);
+    objtype& p = objs[0];
+    p.cnt = c.cnt;
+    p.substat = c.substat;
+    p.extra = c.extra;
+    p.xd = c.xd;
+    p.yd = c.yd;
+    p.statcount = c.statcount;
+    test::DrawLog log;
+    sendmsg(0, MSG_DRAW, 0);
+    EXPECT_EQ(log.take(), c.want);
   }
 }
 

@@ -276,6 +276,7 @@ TEST_F(PlayerState, LandingCrouchLength) {
     int guard = 0;
     while (objs[0].stat == 2 && ++guard < 40) tick(c.held);
     ASSERT_EQ(objs[0].stat, 0);
+    EXPECT_EQ(objs[0].cnt, 5) << "six ticks of dust, the first gone with the landing tick";
     int crouch = 0;
     // Held right during the crouch would start a walk only after it.
     while (objs[0].statcount < 0 && ++guard < 40) {
@@ -383,6 +384,23 @@ TEST_F(PlayerState, IdleRemarkDrawsOneRandomNumberEveryCycle) {
   EXPECT_EQ(rnd_state, state);
 }
 
+// Standing: the walk frame just after a step, the side frame for 20 ticks, then the front,
+// the bored front after 150 and the idle animation after 268.
+TEST_F(PlayerState, StandingFramesByTheTimeSpentStill) {
+  struct Case {
+    s16 extra, statcount, frame;
+  };
+  const Case cases[] = {{1, 2, 11}, {1, 3, 21}, {-1, 3, 20}, {1, 19, 21}, {1, 20, 16}, {0, 5, 16},
+                        {0, 150, 16}, {0, 151, 17}, {0, 268, 17}, {0, 269, 19}};
+  fidgetnum = 0;
+  for (const Case& c : cases) {
+    objs[0].extra = c.extra;
+    objs[0].substat = 3;
+    objs[0].statcount = c.statcount;
+    EXPECT_EQ(playerframe(), c.frame) << "facing " << c.extra << ", still for " << c.statcount;
+  }
+}
+
 TEST_F(PlayerState, IdleAnimationFramesFollowTheChosenRemark) {
   fidgetnum = 1;
   const s16 want[] = {19, 16, 18, 16};
@@ -443,6 +461,7 @@ TEST_F(PlayerState, ThrowsABladeAKnifeOrNothing) {
     EXPECT_EQ(w.x, 64 + 12 * c.facing + 4);
     EXPECT_EQ(w.y, 130);
     EXPECT_EQ(w.xd, (c.want_kind == KNIFE ? 8 : 6) * c.facing);
+    EXPECT_EQ(w.statcount, c.want_kind == KNIFE ? 3 : 0) << "a thrown knife starts its flight at 3";
   }
 }
 

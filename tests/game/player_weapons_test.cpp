@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "tests/game/draw_log.h"
 #include "tests/game/sound_log.h"
 #include "tests/game/world_fixture.h"
 
@@ -54,6 +55,31 @@ void fly(s16 o, const std::vector<MissileRow>& rows, s16 objtype::*count) {
     EXPECT_EQ(objs[o].xd, r.xd);
     EXPECT_EQ(objs[o].yd, r.yd);
     EXPECT_EQ(objs[o].*count, r.count);
+  }
+}
+
+TEST_F(PlayerWeapons, EachMissileDrawsItsFrame) {
+  using test::shape;
+  struct Case {
+    const char* what;
+    s16 kind, cnt, xd;
+    std::vector<test::Drawn> want;
+  };
+  const Case cases[] = {
+      {"knife", KNIFE, 3, 8, {shape(13, 0, 100, 60)}},
+      {"blade, phase 2", SPINBLAD, 2, -6, {shape(45, 2, 100, 60)}},
+      {"fire bullet, phase 3", FIREBULLET, 3, 8, {shape(26, 3, 100, 60)}},
+      {"fish bullet to the right", FISHBULLET, 0, 12, {shape(51, 22, 100, 60)}},
+      {"fish bullet to the left", FISHBULLET, 0, -12, {shape(51, 21, 100, 60)}},
+      {"fish bullet standing", FISHBULLET, 0, 0, {shape(51, 21, 100, 60)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const s16 m = missile(c.kind, 100, 60, c.xd);
+    objs[m].cnt = c.cnt;
+    test::DrawLog log;
+    sendmsg(m, MSG_DRAW, 0);
+    EXPECT_EQ(log.take(), c.want);
   }
 }
 

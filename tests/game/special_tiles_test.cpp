@@ -15,6 +15,7 @@
 #include "pc/frame.h"
 #include "pc/video.h"
 #include "shell/rvol.h"
+#include "tests/game/draw_log.h"
 #include "tests/game/sound_log.h"
 
 namespace rysa {
@@ -234,6 +235,69 @@ TEST_F(SpecialTiles, CellsOffTheBoardAreLeftAlone) {
   for (s16 msg : {s16(0), s16(1), s16(2)})
     for (auto [x, y] : {std::pair<s16, s16>{-1, 0}, {128, 0}, {0, -1}, {0, 64}})
       EXPECT_EQ(msg_block(x, y, msg), 0);
+}
+
+// What the routine draws for a cell at (5, 5): its tile's shape with the frame of the moment,
+// the neighbour behind an overlay, the swamp's wave and its corner piece.
+TEST_F(SpecialTiles, EachTileDrawsItsFrames) {
+  using test::shape_code;
+  auto sh = [](u16 t, int plus = 0) { return s16(info[t].shape + plus); };
+  enum Around : unsigned { NONE = 0, ABOVE = 1, LEFT = 2, RIGHT = 4, BELOW = 8, CORNER = 16 };
+  struct Case {
+    const char* what;
+    u16 t;
+    s16 count;
+    unsigned dry;  // swamp neighbours of (5, 5) that are open air instead
+    std::vector<test::Drawn> want;
+  };
+  const std::vector<Case> cases = {
+      {"jet up, first quarter", 351, 0, NONE, {shape_code(sh(351, -2), 80, 80)}},
+      {"jet up, second quarter", 351, 3, NONE, {shape_code(sh(351, -1), 80, 80)}},
+      {"jet up, last quarter", 351, 7, NONE, {shape_code(sh(351), 80, 80)}},
+      {"jet up, phase 0", 351, 27, NONE, {shape_code(sh(351, -1), 80, 80)}},
+      {"jet up, resting", 351, 11, NONE, {shape_code(sh(351), 80, 80)}},
+      {"jet down, phase 0", 352, 5, NONE, {shape_code(sh(352, -1), 80, 80)}},
+      {"jet down, phase 4", 352, 9, NONE, {shape_code(sh(352, -2), 80, 80)}},
+      {"gate, frame 1", 190, 4, NONE, {shape_code(sh(190, 1), 80, 80)}},
+      {"fence, frame 3", 166, 12, NONE, {shape_code(sh(166, 3), 80, 80)}},
+      {"torch, frame 0", 110, 16, NONE, {shape_code(sh(110), 80, 80)}},
+      {"false wall", 45, 0, NONE, {shape_code(s16(sh(45) ^ 0x4000), 80, 80)}},
+      {"overlay on the cell to its left", 101, 0, NONE,
+       {shape_code(sh(34), 80, 80), shape_code(s16(sh(101) ^ 0x4000), 80, 80)}},
+      {"overlay on the cell above", 105, 0, NONE,
+       {shape_code(sh(32), 80, 80), shape_code(s16(sh(105) ^ 0x4000), 80, 80)}},
+      {"swamp, wave 1", 20, 0, NONE, {shape_code(sh(20, 1), 80, 80)}},
+      {"swamp, wave 0", 21, 16, NONE, {shape_code(sh(21), 80, 80)}},
+      {"swamp, wave 2", 22, 8, NONE, {shape_code(sh(22, 2), 80, 80)}},
+      {"swamp, dry all round", 20, 0, ABOVE | LEFT | RIGHT | BELOW, {shape_code(sh(20, 1), 80, 80), test::shape(42, 5, 80, 80)}},
+      {"swamp, dry above and left", 20, 0, ABOVE | LEFT, {shape_code(sh(20, 1), 80, 80), test::shape(42, 1, 80, 80)}},
+      {"swamp, dry above, left and right", 20, 0, ABOVE | LEFT | RIGHT, {shape_code(sh(20, 1), 80, 80), test::shape(42, 1, 80, 80)}},
+      {"swamp, dry above and right", 20, 0, ABOVE | RIGHT, {shape_code(sh(20, 1), 80, 80), test::shape(42, 2, 80, 80)}},
+      {"swamp, dry left and below", 20, 0, LEFT | BELOW, {shape_code(sh(20, 1), 80, 80), test::shape(42, 3, 80, 80)}},
+      {"swamp, dry right and below", 20, 0, RIGHT | BELOW, {shape_code(sh(20, 1), 80, 80), test::shape(42, 4, 80, 80)}},
+      {"swamp, dry above only", 20, 0, ABOVE, {shape_code(sh(20, 1), 80, 80)}},
+      {"swamp, dry left and right", 20, 0, LEFT | RIGHT, {shape_code(sh(20, 1), 80, 80)}},
+      {"swamp, dry in a corner only", 20, 0, CORNER, {shape_code(sh(20, 1), 80, 80)}},
+      {"still tile", 32, 0, NONE, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (int x = 3; x <= 7; ++x)
+      for (int y = 3; y <= 7; ++y) bd[x][y] = 20;
+    bd[4][5] = 34;  // brick to the left
+    bd[5][4] = 32;  // stone above
+    if (k.t >= 20 && k.t <= 23) bd[4][5] = bd[5][4] = 20;
+    if (k.dry & ABOVE) bd[5][4] = 0;
+    if (k.dry & LEFT) bd[4][5] = 0;
+    if (k.dry & RIGHT) bd[6][5] = 0;
+    if (k.dry & BELOW) bd[5][6] = 0;
+    if (k.dry & CORNER) bd[4][4] = 0;
+    bd[5][5] = k.t;
+    gamecount = k.count;
+    test::DrawLog log;
+    msg_block(5, 5, 0);
+    EXPECT_EQ(log.take(), k.want);
+  }
 }
 
 // Drawn cells in VGA with the volume's shapes, against the shapes the routine should draw.
