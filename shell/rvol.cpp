@@ -1,4 +1,6 @@
 // Volume 1: file names, menu, demos, title screen and level-entry texts.
+// Data by design: the three volume modules hold the same names in the same order and differ
+// only in their values; a program links exactly one of them.
 #include "shell/rvol.h"
 
 namespace rysa {
@@ -17,7 +19,7 @@ const s16 xmsgdelay = 0;
 const char xblademsg[] = "YOU FIND A SPINNING BLADE";
 const char xbladename[] = "BLADE  ";
 const char savepfx[] = "ry1save";
-const char erroraddr[] = " Brightfen Software, PO Box 44172, Hollowmere, WV 26999";
+const char erroraddr[] = " Brightfen Software, 14 Hollin Lane, Marrowby, MB14 7QT";
 const s16 facetable = 24;
 const s16 xstartlevel = 127;
 const s16 xbordercol = 1;

@@ -124,6 +124,8 @@ class Watcher : public host::HeadlessHost {
 class CreatureRun : public ::testing::TestWithParam<int> {
  protected:
   // The volume's level boards: creatures, hazards, crawlers and texts.
+  // By the hazard levels' first half second only a zapper hums; their vine spiders and bolls
+  // come into view a little later (volume 3's spider later still).
   struct Level {
     const char* board;
     double look;  // the first of the three looks, half a second apart
@@ -131,7 +133,7 @@ class CreatureRun : public ::testing::TestWithParam<int> {
   static Level level(int volume, int which) {
     static const Level levels[3][3] = {{{"6.ry1", 7.5}, {"10.ry1", 8}, {"11.ry1", 7.5}},
                                        {{"5.ry2", 7.5}, {"10.ry2", 8}, {"11.ry2", 7.5}},
-                                       {{"7.ry3", 7.5}, {"10.ry3", 8}, {"11.ry3", 7.5}}};
+                                       {{"7.ry3", 7.5}, {"10.ry3", 8.5}, {"11.ry3", 7.5}}};
     return levels[volume - 1][which];
   }
   static int volume() { return introboard[std::strlen(introboard) - 1] - '0'; }

@@ -39,6 +39,8 @@
 #include "tools/vga_world.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
+#include "world/robj.h"
+#include "world/robj_util.h"
 #include "world/rplayer.h"
 
 namespace rysa::test {
@@ -184,10 +186,26 @@ TEST(WholeProgram, MenuDemosPagesGameSaveRestoreAndQuit) {
     EXPECT_EQ(scrnxs, 15);
     in_menu();
   });
+  // The help text from the menu's Instructions; it fits its window, so Space closes it.
+  add(1, "key press I");
+  add(1, "", "04_help.png", [] { EXPECT_NE(textmsg, nullptr) << "no help text shown"; });
+  add(0.5, "key press Space");
+  add(1, "", "", [&] {
+    EXPECT_EQ(textmsg, nullptr) << "Space did not close the help text";
+    in_menu();
+  });
   // A new game, saved in the first slot under a name, and quit.
   add(1, "key press P");
   add(3, "", "05_new_game.png", [] {
     EXPECT_STREQ(curlevel, mapboard);
+    EXPECT_EQ(gameover, 0);
+  });
+  // The same help text on F1 in play.
+  add(0.5, "key press F1");
+  add(1, "", "05_help_in_play.png", [] { EXPECT_NE(textmsg, nullptr) << "no help text shown"; });
+  add(0.5, "key press Enter");
+  add(1, "", "", [] {
+    EXPECT_EQ(textmsg, nullptr) << "Enter did not close the help text";
     EXPECT_EQ(gameover, 0);
   });
   add(1, "key press S");
@@ -319,12 +337,18 @@ class DemoWatcher : public host::HeadlessHost {
   bool left_first_ = false;
 };
 
-// Ticks to wait before the demos start, drawing random numbers and counting passes meanwhile as
-// a menu might: a demo must play the same wherever the clock, the generator and the pass count
+// The demos as a fresh program set up without music shows them: every first-time hint still
+// to come, no song (the sound is not set up here, so no song of an earlier run is left).
+// Then, after demo_start_ticks, drawing random numbers and counting passes meanwhile as a
+// menu might: a demo must play the same wherever the clock, the generator and the pass count
 // stand when it starts.
 u16 demo_start_ticks = 0;
 
 int run_demos(int, char**) {
+  inithints();
+  first_knife = 1;
+  first_hitknight = 1;
+  musicflag = 0;
   start_vga_world();
   const u16 start = *myclock;
   while (u16(*myclock - start) < demo_start_ticks) {
