@@ -39,6 +39,7 @@ TEST_F(Checkpoints, TouchByThePlayer) {
   const Case cases[] = {
       {"a level entrance", 0, 3, "3.ry1", PLAYER, 3, "3.ry1", true, 0},
       {"a re-entry point", 0, 5, nullptr, PLAYER, 5, "", true, 0},
+      {"number 77: the last speaker sequence, 127", 0, 77, nullptr, PLAYER, 77, "", true, 0},
       {"the current level's", 0, 2, "3.ry1", PLAYER, 2, "", false, 0, false},
       {"number 0 keeps the level", 0, 0, "*tune.ddt", PLAYER, 2, "*tune.ddt", true, 0},
       {"a level's exit", 0, 0, "!", PLAYER, 2, "!", true, 0},

@@ -193,6 +193,11 @@ TEST_F(Flyers, DemonBlockedOnEveryMoveThrowsEveryTick) {
     EXPECT_EQ(objs[numobjs - 1].yd, 2);  // 40 * 4 / 80
   }
   EXPECT_EQ(objs[d].x, 160);
+  // Twelve wing phases.
+  for (int t = 6; t <= 12; ++t) {
+    tick(d);
+    EXPECT_EQ(objs[d].cnt, t % 12) << "tick " << t;
+  }
 }
 
 // On the player's exact spot the throw has no direction: no still fireball is left behind,

@@ -156,6 +156,25 @@ TEST_F(Walkers, CrabClimbsAVineAndWalksOffAtItsTop) {
   EXPECT_EQ(rnd_state, rnd_after(1, 2));
 }
 
+// The same vine with its floor to the left of the top only: it walks off that way, turned.
+TEST_F(Walkers, CrabLeavesAVineTopTowardItsFloor) {
+  paint(10, 7, 10, 9, VINE);
+  paint(10, 6, 10, 6, LEDGE);
+  paint(7, 6, 9, 6, WALL);
+  const s16 c = walker(CRAB, 152, 4);
+  int t = 0;
+  while ((t < 3 || objs[c].stat == 1) && t < 100) {
+    tick(c);
+    ++t;
+  }
+  EXPECT_EQ(t, 34);
+  EXPECT_EQ(objs[c].y, 80);
+  EXPECT_EQ(objs[c].x, 156);
+  EXPECT_EQ(objs[c].xd, -4) << "it turns toward the floor";
+  tick(c);
+  EXPECT_EQ(objs[c].x, 152);
+}
+
 // The frog waits sixteen ticks, jumps toward the player on the seventeenth, rises and falls
 // one pixel a tick faster each tick, and lands on the floor facing her.
 TEST_F(Walkers, FrogWaitsThenJumpsTowardThePlayerAndLands) {
@@ -178,6 +197,14 @@ TEST_F(Walkers, FrogWaitsThenJumpsTowardThePlayerAndLands) {
       {184, 150, 1, 10, 0, 0, 0, 1},  // the floor: a step sideways, then onto it, facing her
   };
   EXPECT_EQ(ticks(f, 21), want);
+}
+
+// Falling far, past 12 pixels a tick its speed goes back to 10.
+TEST_F(Walkers, FrogFallingFarSlowsToTenPastTwelve) {
+  const s16 f = place(FROG, 100, 0, 0, 11);
+  objs[f].stat = 1;
+  EXPECT_EQ(tick(f), (Tick{100, 12, 0, 12, 1, 0, 2, 1}));
+  EXPECT_EQ(tick(f), (Tick{100, 22, 0, 10, 1, 0, 2, 1}));
 }
 
 TEST_F(Walkers, FrogJumpingIntoAWallStillRisesAndLands) {

@@ -476,19 +476,37 @@ struct PlayerWalker : PlayerForms, ::testing::WithParamInterface<u8> {
 
 // While the view scrolls in 4-pixel steps (CGA, VGA), the walker waits a tick and then takes 4
 // pixels at once; in EGA the view scrolls 8 pixels at a time, and the walker waits three ticks,
-// then takes 8. Either way it keeps 2 pixels a tick on average, as when the view stands.
+// then takes 8. Either way it keeps 2 pixels a tick on average, as when the view stands. To the
+// left the same, from the view's left margin at x 152.
 TEST_P(PlayerWalker, PacesItsStepsWithTheScroll) {
-  const std::vector<WalkerRow> four = {
-      {R, 198, 322, 0, 64, 1},  {R, 200, 322, 0, 64, 2},  {R, 202, 322, 17, 68, 3},
-      {R, 202, 322, 16, 68, 0}, {R, 206, 322, 17, 72, 1}, {R, 206, 322, 16, 72, 2},
-      {R, 210, 322, 17, 76, 3},
+  struct Way {
+    const char* what;
+    s16 start;
+    std::vector<WalkerRow> four, eight;
   };
-  const std::vector<WalkerRow> eight = {
-      {R, 198, 322, 0, 64, 1},  {R, 200, 322, 0, 64, 2},  {R, 202, 322, 19, 72, 3},
-      {R, 202, 322, 18, 72, 0}, {R, 202, 322, 17, 72, 1}, {R, 202, 322, 16, 72, 2},
-      {R, 210, 322, 19, 80, 3}, {R, 210, 322, 18, 80, 0},
+  const Way ways[] = {
+      {"right", 196,
+       {{R, 198, 322, 0, 64, 1}, {R, 200, 322, 0, 64, 2}, {R, 202, 322, 17, 68, 3},
+        {R, 202, 322, 16, 68, 0}, {R, 206, 322, 17, 72, 1}, {R, 206, 322, 16, 72, 2},
+        {R, 210, 322, 17, 76, 3}},
+       {{R, 198, 322, 0, 64, 1}, {R, 200, 322, 0, 64, 2}, {R, 202, 322, 19, 72, 3},
+        {R, 202, 322, 18, 72, 0}, {R, 202, 322, 17, 72, 1}, {R, 202, 322, 16, 72, 2},
+        {R, 210, 322, 19, 80, 3}, {R, 210, 322, 18, 80, 0}}},
+      {"left", 156,
+       {{L, 154, 322, 0, 64, 9}, {L, 152, 322, 0, 64, 10}, {L, 150, 322, 15, 60, 11},
+        {L, 150, 322, 16, 60, 8}, {L, 146, 322, 15, 56, 9}, {L, 146, 322, 16, 56, 10},
+        {L, 142, 322, 15, 52, 11}},
+       {{L, 154, 322, 0, 64, 9}, {L, 152, 322, 0, 64, 10}, {L, 150, 322, 13, 56, 11},
+        {L, 150, 322, 14, 56, 8}, {L, 150, 322, 15, 56, 9}, {L, 150, 322, 16, 56, 10},
+        {L, 142, 322, 13, 48, 11}, {L, 142, 322, 14, 48, 8}}},
   };
-  walk(*this, GetParam() == kModeEga ? eight : four);
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.what);
+    become(TINY, w.start, 322);
+    origin(64, 260);
+    scrollxd = scrollyd = 0;
+    walk(*this, GetParam() == kModeEga ? w.eight : w.four);
+  }
 }
 
 TEST_P(PlayerWalker, WaitsWhileTheViewKeepsScrolling) {

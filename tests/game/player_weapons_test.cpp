@@ -405,7 +405,10 @@ TEST_F(PlayerWeapons, FireBulletEnds) {
     const s16 b = missile(FIREBULLET, c.x, 80, 8);
     objs[b].stat = c.stat;
     objs[b].substat = c.age;
+    test::sounds_played().clear();
     sendmsg(b, MSG_UPDATE, 0);
+    using Sounds = std::vector<test::SoundCall>;
+    EXPECT_EQ(test::sounds_played(), (c.ahead == CRACKED ? Sounds{{2, 49}} : Sounds{})) << "a wall breaks with sound 49";
     EXPECT_EQ(objs[b].kind, c.ends ? KILLME : FIREBULLET);
     EXPECT_EQ(objs[b].y, c.y_after);
     EXPECT_EQ(bd[7][5] & CELL_TILE, c.ahead == CRACKED ? u16(AIR) : c.ahead);
