@@ -189,6 +189,60 @@ TEST_F(DeviceLevel, Volume3JailEndsTheVolume) {
   EXPECT_EQ(tile(37, 19), 163) << "the gate fell behind her";
 }
 
+// Levels whose way from the start was once walled in: a tree's trunk down to the grass, a
+// flooded hold too deep to climb out of, a lift's post standing on the deck. She is walked from
+// her start to the way out with held keys only.
+struct Move {
+  enum Kind { kWalk, kJump, kLever } kind;
+  s16 arg;  // where to walk to; the jump's direction; the lever's direction
+};
+struct WayOut {
+  const char* board;
+  s16 level;
+  std::vector<Move> moves;
+};
+
+TEST_F(DeviceLevel, LevelsOnceWalledInAreLeftFromTheirStart) {
+  const WayOut ways[] = {
+      // Under the three crowns, through the hollows at the trunks' feet; the lever bridges the
+      // swamp.
+      {"2.ry1", 2, {{Move::kWalk, 368}, {Move::kLever, 1}, {Move::kWalk, 960}}},
+      // Down into the hold, up the steps at its far wall, over the two sills on the deck.
+      {"7.ry3",
+       7,
+       {{Move::kWalk, 432},
+        {Move::kJump, 1},
+        {Move::kJump, 1},
+        {Move::kWalk, 624},
+        {Move::kJump, 1},
+        {Move::kWalk, 816},
+        {Move::kJump, 1},
+        {Move::kWalk, 976}}},
+      // Over the troughs and along the deck, past the lift.
+      {"11.ry3", 11, {{Move::kWalk, 48}, {Move::kJump, 1}, {Move::kWalk, 232}, {Move::kJump, 1},
+                      {Move::kWalk, 976}}},
+  };
+  for (const WayOut& way : ways) {
+    SCOPED_TRACE(way.board);
+    enter(way.board, way.level);
+    for (int i = 0; i < 40; ++i) step(0, 0);  // risen out of the start checkpoint
+    for (const Move& move : way.moves) {
+      if (move.kind == Move::kWalk) {
+        walk_to(move.arg, 400);
+      } else if (move.kind == Move::kLever) {
+        hold(2, 0, move.arg);
+      } else {
+        // Fire alone (a direction on a standing start's first tick only sets her going), then
+        // the direction until she stands again.
+        step(0, 0, 1);
+        for (int i = 0; i < 60 && objs[0].stat != 0; ++i) step(move.arg, 0);
+        for (int i = 0; i < 6; ++i) step(0, 0);
+      }
+    }
+    EXPECT_STREQ(newlevel, "!") << where();
+  }
+}
+
 // From each volume's start board a checkpoint leads into a level whose end closes the volume.
 TEST_F(DeviceLevel, EveryVolumeHasALevelThatEndsIt) {
   for (const char* start : {"map.ry1", "0.ry2", "map.ry3"}) {
