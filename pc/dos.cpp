@@ -122,6 +122,9 @@ int dos_delete(std::string_view name) { return dos_call().remove(name); }
 int dos_rename(std::string_view from, std::string_view to) {
   return dos_call().rename(from, to);
 }
+int dos_replace(std::string_view from, std::string_view to) {
+  return dos_call().replace(from, to);
+}
 s32 dos_file_length(int handle) { return dos_call().file_length(handle); }
 
 void* dos_alloc(u32 bytes) { return dos_call().alloc(bytes); }

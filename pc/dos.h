@@ -7,6 +7,11 @@
 // New files get lower-case names unless a file of that name in another case exists. Writes
 // reach the host file at once.
 //
+// Nothing is written through a link: a create puts a new file in place of the old one by a
+// rename (other names of the old file, hard links among them, keep its bytes), and a file
+// that has another name is not opened for writing. Reading through a hard link is allowed.
+// Folders, pipes and devices under a name are refused with access denied.
+//
 // Every call is a yield point. Results are DOS results: a value >= 0 on success, or minus the
 // DOS error code.
 #pragma once
@@ -54,7 +59,8 @@ inline constexpr int kDosMaxHandles = 20;
 // are ignored). "PRN", "PRN:" and "PRN.ext" in any case open the printer; writes to a printer
 // that is off line (MachineConfig::printer_offline) fail with a write fault.
 int dos_open(std::string_view name, int mode);
-// Creates a file, or truncates an existing one, open for read/write.
+// Creates a file, open for read/write: a new, empty file takes the name (an existing file of
+// that name is replaced, as a truncation would).
 int dos_create(std::string_view name);
 // Reads up to count bytes at the position; 0 at the end of the file.
 int dos_read(int handle, void* buf, u16 count);
@@ -67,6 +73,11 @@ int dos_close(int handle);
 int dos_delete(std::string_view name);
 // Renames a file (function 56h); refused with access denied when the new name exists.
 int dos_rename(std::string_view from, std::string_view to);
+// Puts the file `from` in the place of `to` with one rename, after its bytes are on the disk:
+// whenever the machine stops, `to` names its old file or the new one, whole. `to` may be
+// missing; an existing `to` must be a plain file. A drive extension for safe saving: DOS
+// itself has only delete and rename.
+int dos_replace(std::string_view from, std::string_view to);
 s32 dos_file_length(int handle);
 
 // Blocks of memory from the conventional-memory budget: each costs its size rounded up to
@@ -98,6 +109,7 @@ class Dos {
   int close(int handle);
   int remove(std::string_view name);
   int rename(std::string_view from, std::string_view to);
+  int replace(std::string_view from, std::string_view to);
   s32 file_length(int handle);
   // Bytes that writes may still add to the drive.
   std::uint64_t drive_free() const { return drive_free_; }
