@@ -16,6 +16,7 @@
 #include "shell/rvol.h"
 #include "shell/verdan.h"
 #include "shell/verdan_cfg.h"
+#include "shell/verdan_panels.h"
 #include "shell/boardfile.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
@@ -263,7 +264,7 @@ void loadboard(const char* name) {
 
 int trysaveboard(const char* name) {
   char side[kSideNameBytes];
-  sidefilename(side, sizeof side, name);
+  usablesidefilename(side, sizeof side, name);
   if (const int code = write_board_file(side)) return code;
   if (!replacefile(side, name)) {
     pc::dos_delete(side);
@@ -288,6 +289,35 @@ BoardCheck checkboardfile(const char* name) {
   pc::dos_close(handle);
   const bool whole = count >= 1 && count <= MAX_OBJS && length >= s32(bf::board_bytes(std::size_t(count)));
   return whole ? BoardCheck::Whole : BoardCheck::Damaged;
+}
+
+bool isboardfile(const char* name) {
+  const int handle = pc::dos_open(name, pc::kDosRead);
+  if (handle < 0) return false;
+  const s32 length = pc::dos_file_length(handle);
+  bool board = false;
+  if (pc::dos_seek(handle, s32(bf::kCellBytes), pc::kDosSeekSet) == s32(bf::kCellBytes) &&
+      read_span(handle, countbytes) == s32(bf::kCountBytes)) {
+    const int count = bf::get16(countbytes, 0);
+    const std::span<u8> records(objbytes.data(), bf::kObjectBytes * std::size_t(std::clamp<int>(count, 0, MAX_OBJS)));
+    board = count >= 1 && count <= MAX_OBJS && read_span(handle, records) == s32(records.size()) &&
+            pc::dos_seek(handle, s32(bf::kPlayerBytes), pc::kDosSeekCur) >= 0;
+    // Each text the records announce: its length, its characters and a NUL.
+    s32 at = s32(bf::board_bytes(std::size_t(count)));
+    for (int o = 0; board && o < count; ++o) {
+      if (bf::get32(records.subspan(bf::kObjectBytes * std::size_t(o)), bf::obj::text) == 0) continue;
+      std::array<u8, 2> lenbytes{};
+      u8 nul = 1;
+      board = read_span(handle, lenbytes) == 2;
+      at += 2 + bf::get16(lenbytes, 0);
+      board = board && at < length && pc::dos_seek(handle, at, pc::kDosSeekSet) == at &&
+              read_span(handle, std::span<u8>(&nul, 1)) == 1 && nul == 0;
+      ++at;
+    }
+    board = board && at == length;
+  }
+  pc::dos_close(handle);
+  return board;
 }
 
 s16 loadsavewin(const char* title, const char* empty) {
@@ -336,13 +366,13 @@ void savegame() {
   if (!name[0]) return;
 
   // Both files are written beside the slot's earlier ones and put in their place only when
-  // both are complete; the slot takes its name only then.
+  // both are complete; the slot takes its name only when the configuration holds it too.
   char board[kBoardNameBytes], copy[kBoardNameBytes];
   char board_side[kSideNameBytes], copy_side[kSideNameBytes];
   saveslotname(board, slot);
   saveslotmname(copy, slot);
-  sidefilename(board_side, sizeof board_side, board);
-  sidefilename(copy_side, sizeof copy_side, copy);
+  usablesidefilename(board_side, sizeof board_side, board);
+  usablesidefilename(copy_side, sizeof copy_side, copy);
   int code = write_board_file(board_side);
   const bool in_level = code == 0 && file_exists(tempname);
   if (in_level && !copyfile(tempname, copy_side)) code = build.err_board_write;
@@ -353,8 +383,13 @@ void savegame() {
     pc::dos_delete(copy_side);
     rexit(code);
   }
+  char kept[kSaveNameBytes];
+  std::copy(std::begin(savename[slot]), std::end(savename[slot]), kept);
   std::copy(std::begin(name), std::end(name), savename[slot]);
-  savecfg();
+  if (savecfg()) return;
+  // Without the name in the configuration the save could not be found after a restart.
+  std::copy(std::begin(kept), std::end(kept), savename[slot]);
+  putbotmsg("THE GAME WAS NOT SAVED!", 4);
 }
 
 s16 loadgame() {

@@ -27,6 +27,9 @@ int trysaveboard(const char* name);
 // object count of 1 to 256, that many object records and the player record.
 enum class BoardCheck { Whole, Missing, Damaged };
 BoardCheck checkboardfile(const char* name);
+// Whether a file is a board as saveboard writes one: the fixed part and exactly the texts its
+// records announce, each ended by a NUL, up to the file's last byte.
+bool isboardfile(const char* name);
 
 // The slot chooser in the control panel: the slot 0 to 5, or -1 for Escape.
 s16 loadsavewin(const char* title, const char* empty);
