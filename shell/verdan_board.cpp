@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <span>
 
 #include "game/build.h"
@@ -357,14 +358,7 @@ s16 loadsavewin(const char* title, const char* empty) {
   return key == kEscapeKey ? s16(-1) : slot;
 }
 
-void savegame() {
-  const s16 slot = loadsavewin("SAVE GAME", "");
-  if (slot < 0) return;
-  char name[kSaveNameBytes] = {};
-  for (int i = 0; i < 7 && savename[slot][i]; ++i) name[i] = savename[slot][i];
-  if (winput(cmdvp, 20, s16(13 + 8 * slot), 2, name, 7) == kEscapeKey) return;
-  if (!name[0]) return;
-
+bool saveslot(s16 slot, const char* name) {
   // Both files are written beside the slot's earlier ones and put in their place only when
   // both are complete; the slot takes its name only when the configuration holds it too.
   char board[kBoardNameBytes], copy[kBoardNameBytes];
@@ -385,11 +379,22 @@ void savegame() {
   }
   char kept[kSaveNameBytes];
   std::copy(std::begin(savename[slot]), std::end(savename[slot]), kept);
-  std::copy(std::begin(name), std::end(name), savename[slot]);
-  if (savecfg()) return;
+  std::strncpy(savename[slot], name, kSaveNameBytes - 1);
+  savename[slot][kSaveNameBytes - 1] = 0;
+  if (savecfg()) return true;
   // Without the name in the configuration the save could not be found after a restart.
   std::copy(std::begin(kept), std::end(kept), savename[slot]);
-  putbotmsg("THE GAME WAS NOT SAVED!", 4);
+  return false;
+}
+
+void savegame() {
+  const s16 slot = loadsavewin("SAVE GAME", "");
+  if (slot < 0) return;
+  char name[kSaveNameBytes] = {};
+  for (int i = 0; i < 7 && savename[slot][i]; ++i) name[i] = savename[slot][i];
+  if (winput(cmdvp, 20, s16(13 + 8 * slot), 2, name, 7) == kEscapeKey) return;
+  if (!name[0]) return;
+  if (!saveslot(slot, name)) putbotmsg("THE GAME WAS NOT SAVED!", 4);
 }
 
 s16 loadgame() {

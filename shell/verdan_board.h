@@ -37,9 +37,13 @@ s16 loadsavewin(const char* title, const char* empty);
 s16 loadgame();
 // Saves the game into a chosen, named slot: the board and, inside a level, the copy of the
 // temporary board, each written beside the slot's earlier file and put in its place when both
-// are complete; the slot takes the name after that. A failure ends the program as saveboard
-// does, with the earlier save and its name kept.
+// are complete; the slot takes the name after that. A board that cannot be written ends the
+// program as saveboard does, with the earlier save and its name kept; a configuration that
+// cannot be written keeps the slot's earlier name and says the game was not saved.
 void savegame();
+// The files of savegame for slot 0-5 and the name: false when the configuration could not be
+// written, the slot then keeping its earlier name (the player is told by savegame).
+bool saveslot(s16 slot, const char* name);
 
 // File names of slot 0-5: the board, and the copy of the temporary board ("m." file).
 void saveslotname(char (&out)[kBoardNameBytes], s16 slot);
