@@ -175,18 +175,16 @@ TEST(PrintOrder, WithoutAFormTheMessageShowsForASecondAndNothingIsPrinted) {
 // A link named like the printer's file in the drive, to a file outside: the order form is not
 // appended to that file.
 TEST(PrintOrder, APrinterFileThatIsALinkGetsNothing) {
-  const auto root = test::test_dir();
-  const auto dir = root / "drive";
-  test::fs::create_directories(dir);
-  test::write_file(root / "precious", "precious");
+  const auto dir = test::drive_beside_precious();
+  const auto precious = dir.parent_path() / "precious";
   test::write_file(dir / "ORDER.DOC", "Name\r\n");
-  test::fs::create_symlink(root / "precious", dir / "prn.out");
+  test::fs::create_symlink(precious, dir / "prn.out");
   pc::MachineConfig config;
   config.drive = dir;
   pc::Machine m(config);
   screen_init();
   printorder();
-  EXPECT_EQ(read_file(root / "precious"), "precious");
+  EXPECT_EQ(read_file(precious), "precious");
   EXPECT_TRUE(test::fs::is_symlink(dir / "prn.out"));
 }
 

@@ -405,17 +405,15 @@ TEST(ChainBatch, AStopAtAnyCallLeavesTheOldFileOrTheNew) {
 // A hard link under the batch file's name to a file outside the drive: that file keeps its
 // bytes.
 TEST(ChainBatch, AHardLinkedFileOutsideKeepsItsBytes) {
-  const auto root = test::test_dir();
-  const auto dir = root / "drive";
-  test::fs::create_directories(dir);
-  test::write_file(root / "precious", "precious");
-  test::fs::create_hard_link(root / "precious", dir / "rvfileb.bat");
+  const auto dir = test::drive_beside_precious();
+  const auto precious = dir.parent_path() / "precious";
+  test::fs::create_hard_link(precious, dir / "rvfileb.bat");
   pc::MachineConfig config;
   config.drive = dir;
   pc::Machine m(config);
   fill_names();
   writebatch(1);
-  EXPECT_EQ(read_file(root / "precious"), "precious");
+  EXPECT_EQ(read_file(precious), "precious");
   EXPECT_EQ(read_file(dir / "rvfileb.bat"), "rvfile1.EXE %1 %2 %3\r\nrvfilea.bat %1 %2 %3\r\n");
 }
 
