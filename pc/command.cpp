@@ -5,6 +5,7 @@
 #include "pc/api.h"
 #include "pc/console.h"
 #include "pc/dos.h"
+#include "pc/machine.h"
 
 namespace pc {
 
@@ -199,6 +200,7 @@ class Interpreter {
   void run_batch(const Batch& b) {
     s32 offset = 0;
     while (!next_batch_) {
+      if (break_ends_batch()) return;
       std::optional<std::string> raw = read_line(b.file, offset);
       if (!raw) return;
       std::string_view line = *raw;
@@ -220,6 +222,22 @@ class Interpreter {
         continue;
       }
       if (!run(words)) print(kBadCommand);
+    }
+  }
+
+  // After a Ctrl-Break, "^C" and DOS's question; true when the answer ends the batch.
+  bool break_ends_batch() {
+    if (!machine().dos().take_break()) return false;
+    print("^C\r\n");
+    print(kTerminateBatch);
+    for (;;) {
+      Regs r;
+      r.ax = 0x0000;
+      int86(0x16, r);
+      const char c = char(r.al());
+      if (upper(c) != 'Y' && upper(c) != 'N') continue;
+      print(std::string(1, c) + "\r\n");
+      return upper(c) == 'Y';
     }
   }
 

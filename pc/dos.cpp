@@ -32,6 +32,9 @@ void int21() {
   }
 }
 
+// Interrupt 1Bh, which the BIOS calls on Ctrl-Break.
+void int1b() { machine().dos().note_break(); }
+
 Dos& dos_call() {
   Machine& m = machine();
   m.yield();
@@ -53,6 +56,7 @@ Dos::Dos(Machine& m)
   handles_[kDosPrinterHandle] = {Device::kPrinter};
   previous_int21_ = m.vector(0x21);
   m.set_vector(0x21, &int21);
+  m.set_vector(0x1B, &int1b);
 }
 
 Dos::~Dos() {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "pc/types.h"
@@ -90,7 +91,8 @@ void dos_free(void* block);
 u32 dos_free_memory();
 
 // Ctrl-Break checking flag (DOS function 33h; off at start). Interrupt 21h function 33h,
-// subfunction 0 (get into DL) and 1 (set from DL), reaches the same flag.
+// subfunction 0 (get into DL) and 1 (set from DL), reaches the same flag. Whatever the flag,
+// a Ctrl-Break (the BIOS's interrupt 1Bh) is noted for the command interpreter.
 bool dos_get_break();
 void dos_set_break(bool on);
 
@@ -129,6 +131,9 @@ class Dos {
 
   bool break_check() const { return break_check_; }
   void set_break_check(bool on) { break_check_ = on; }
+  // Whether Ctrl-Break was pressed (interrupt 1Bh) since the last time this was asked.
+  bool take_break() { return std::exchange(break_pending_, false); }
+  void note_break() { break_pending_ = true; }
   // Interrupt 21h functions that are not ours go to the vector found at start.
   Isr previous_int21() const { return previous_int21_; }
 
@@ -158,6 +163,7 @@ class Dos {
   u32 used_ = 0;
   std::unordered_map<void*, Block> blocks_;
   bool break_check_ = false;
+  bool break_pending_ = false;
   Isr previous_int21_ = nullptr;
 };
 
