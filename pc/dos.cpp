@@ -48,6 +48,7 @@ Dos::Dos(Machine& m)
       printer_(m.config().printer),
       drive_free_(m.config().drive_free),
       printer_offline_(m.config().printer_offline),
+      flush_replaced_(m.config().flush_replaced),
       budget_(m.config().conventional_memory > m.config().program_size
                   ? m.config().conventional_memory - m.config().program_size
                   : 0) {

@@ -74,8 +74,9 @@ int dos_close(int handle);
 int dos_delete(std::string_view name);
 // Renames a file (function 56h); refused with access denied when the new name exists.
 int dos_rename(std::string_view from, std::string_view to);
-// Puts the file `from` in the place of `to` with one rename, after its bytes are on the disk:
-// whenever the machine stops, `to` names its old file or the new one, whole. `to` may be
+// Puts the file `from` in the place of `to` with one rename, after its bytes are on the disk
+// (MachineConfig::flush_replaced): whenever the machine stops, `to` names its old file or the
+// new one, whole. `to` may be
 // missing; an existing `to` must be a plain file. A drive extension for safe saving: DOS
 // itself has only delete and rename.
 int dos_replace(std::string_view from, std::string_view to);
@@ -158,6 +159,7 @@ class Dos {
   std::filesystem::path printer_;
   std::uint64_t drive_free_;
   bool printer_offline_;
+  bool flush_replaced_;
   std::array<Handle, kDosMaxHandles> handles_{};
   u32 budget_;
   u32 used_ = 0;

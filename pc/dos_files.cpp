@@ -444,10 +444,10 @@ int Dos::replace(std::string_view from, std::string_view to) {
     if (int err = check_plain_file(m.new_dir.get(), *m.existing)) return err;
   }
   const std::string host_name = m.existing ? *m.existing : lowered(m.new_name.file);
-  if (!flush_file(m.old_dir.get(), m.entry)) return -kDosWriteFault;
+  if (flush_replaced_ && !flush_file(m.old_dir.get(), m.entry)) return -kDosWriteFault;
   if (::renameat(m.old_dir.get(), m.entry.c_str(), m.new_dir.get(), host_name.c_str()) != 0)
     return dos_error(errno);
-  ::fsync(m.new_dir.get());
+  if (flush_replaced_) ::fsync(m.new_dir.get());
   return 0;
 }
 

@@ -397,9 +397,7 @@ void savegame() {
   if (!saveslot(slot, name)) putbotmsg("THE GAME WAS NOT SAVED!", 4);
 }
 
-s16 loadgame() {
-  const s16 slot = loadsavewin("LOAD GAME", "<empty>");
-  if (slot < 0 || !savename[slot][0]) return 0;
+void loadslot(s16 slot) {
   char file[kBoardNameBytes];
   saveslotmname(file, slot);
   if (file_exists(file)) {
@@ -408,6 +406,12 @@ s16 loadgame() {
   }
   saveslotname(file, slot);
   loadboard(file);
+}
+
+s16 loadgame() {
+  const s16 slot = loadsavewin("LOAD GAME", "<empty>");
+  if (slot < 0 || !savename[slot][0]) return 0;
+  loadslot(slot);
   return 1;
 }
 

@@ -35,6 +35,9 @@ bool isboardfile(const char* name);
 s16 loadsavewin(const char* title, const char* empty);
 // 1 when a saved game was restored, 0 when nothing happened.
 s16 loadgame();
+// The files of loadgame for slot 0-5: the slot's copy of the temporary board, when there is
+// one, becomes the temporary board, and the slot's board is loaded.
+void loadslot(s16 slot);
 // Saves the game into a chosen, named slot: the board and, inside a level, the copy of the
 // temporary board, each written beside the slot's earlier file and put in its place when both
 // are complete; the slot takes the name after that. A board that cannot be written ends the

@@ -450,8 +450,12 @@ TEST_F(DosTest, ReplacePutsTheNewFileInPlaceWithOneRename) {
       {"out of the drive", nullptr, "new.$$$", "..\\outside\\precious", -kDosPathNotFound, nullptr},
       {"to the printer", nullptr, "new.$$$", "PRN", -kDosAccessDenied, nullptr},
   };
+  for (bool flush : {false, true})
   for (const ReplaceCase& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.what + std::string(flush ? ", flushed" : ""));
+    MachineConfig cfg;
+    cfg.flush_replaced = flush;
+    start(cfg);
     fs::remove_all(drive_);
     fs::create_directories(drive_);
     put_file(outside_ / "precious", "precious");
