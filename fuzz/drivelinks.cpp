@@ -14,7 +14,6 @@
 #include "game/config.h"
 #include "game/gr.h"
 #include "game/macro.h"
-#include "game/pixwrite.h"
 #include "pc/dos.h"
 #include "shell/rvol.h"
 #include "shell/verdan.h"
@@ -59,6 +58,16 @@ void place(const char* name, u8 what, Bytes bytes) {
   }
 }
 
+// The files of a screen capture, created and written as the capture does (with less picture).
+void capture() {
+  for (const char* name : {"\\screen0.RAW", "\\screen0.MAP"}) {
+    const int handle = pc::dos_create(name);
+    if (handle < 0) continue;
+    pc::dos_write(handle, "0 0 0\r\n", 7);
+    pc::dos_close(handle);
+  }
+}
+
 // The chain batch file as the launcher writes it: beside, then put in place.
 void write_chain_batch() {
   const int handle = pc::dos_create("rvfileb.$$$");
@@ -88,7 +97,7 @@ void operate(u8 op) {
       playmac("temp.mac");
       stopmac();
       break;
-    case 8: pixwrite(0); break;
+    case 8: capture(); break;
     case 9: pc::dos_write(pc::kDosPrinterHandle, "form\r\n", 6); break;
     case 10: write_chain_batch(); break;
     default: copyfile("ry1savem.0", tempname); break;
