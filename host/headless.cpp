@@ -28,9 +28,12 @@ HeadlessHost::HeadlessHost(std::vector<ScriptEvent> script, std::filesystem::pat
 }
 
 void HeadlessHost::start(pc::Machine& m) {
-  for (const ScriptEvent& ev : script_) {
+  ran_.assign(script_.size(), false);
+  for (size_t i = 0; i < script_.size(); ++i) {
+    const ScriptEvent& ev = script_[i];
     pc::Ticks when = ev.at < m.now() ? m.now() : ev.at;
-    m.scheduler().at(when, [this, &m, &ev] {
+    m.scheduler().at(when, [this, &m, &ev, i] {
+      ran_[i] = true;
       ++events_run_;
       run_event(m, ev);
     });
@@ -91,6 +94,9 @@ void HeadlessHost::retrace(pc::Machine& m) {
 }
 
 void HeadlessHost::finish(pc::Machine& m) {
+  // The frames the script asks for after the end show the program's last picture.
+  for (size_t i = 0; i < script_.size() && i < ran_.size(); ++i)
+    if (!ran_[i] && script_[i].kind == EventKind::Frame) waiting_.push_back({output_file(out_dir_, script_[i].text), m.now()});
   if (!waiting_.empty()) take_frames(m);
 }
 
@@ -108,7 +114,8 @@ int run_headless(pc::ProgramMain program, const std::vector<std::string>& args,
   int status = pc::run_program(m, program, args);
   host.finish(m);
   if (size_t left = host.event_count() - host.events_run())
-    std::cerr << "headless: the program ended before " << left << " script event(s)\n";
+    std::cerr << "headless: the program ended before " << left
+              << " script event(s); frames among them show its last picture\n";
   return status;
 }
 

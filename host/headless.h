@@ -26,7 +26,8 @@ class HeadlessHost : public pc::Host {
 
   // Schedules the script on the machine's virtual time; call once, before the program runs.
   void start(pc::Machine& m);
-  // Takes the frames still waiting for a retrace from the display as it is now.
+  // Takes the frames still waiting for a retrace, and those the script asks for after the
+  // program's end, from the display as it is now: the program's last picture.
   void finish(pc::Machine& m);
 
   void retrace(pc::Machine& m) override;
@@ -49,6 +50,7 @@ class HeadlessHost : public pc::Host {
   std::vector<ScriptEvent> script_;
   std::filesystem::path out_dir_;
   std::vector<WaitingFrame> waiting_;
+  std::vector<bool> ran_;  // per script event
   std::vector<std::int16_t> audio_;  // kept only when the script writes a WAV file
   bool keep_audio_ = false;
   pc::Frame frame_;

@@ -68,6 +68,7 @@ struct SdlHost::State {
   Clock::duration present_period = std::chrono::microseconds(16667);
   pc::Ticks quit_at = pc::Scheduler::kNever;
   bool shot_saved = false;
+  bool stopped = false;  // the host ended the program
 
   Clock::duration ahead(pc::Machine& m, Clock::time_point wall) const {
     return virtual_ns(m.now() - virtual_base) - (wall - wall_base);
@@ -82,6 +83,7 @@ struct SdlHost::State {
   void present(pc::Machine& m);
   void save_shot();
   [[noreturn]] void stop(pc::Machine& m);
+  void wait_for_key(pc::Machine& m);
   // True for input for the program (keys, the joystick).
   bool handle(pc::Machine& m, const SDL_Event& ev);
   void key(pc::Machine& m, const SDL_KeyboardEvent& ev);
@@ -161,6 +163,10 @@ void SdlHost::finish(pc::Machine& m) {
   s_->redraw = true;
   s_->draw(m);
   s_->save_shot();
+  // A program that ends on a text screen with something on it (a report, a message) leaves the
+  // window on it; a cleared screen closes at once.
+  const pc::Video& v = m.video();
+  if (!s_->stopped && v.layout() == pc::VideoLayout::Text && !v.text_screen_blank()) s_->wait_for_key(m);
 }
 
 bool SdlHost::wants_audio() const { return s_->audio != 0; }
@@ -246,7 +252,31 @@ void SdlHost::State::save_shot() {
   write_png(options.sdl_shot, display->read());
 }
 
+// Until a key is pressed, the window is closed or PC_SDL_QUIT_MS comes.
+void SdlHost::State::wait_for_key(pc::Machine& m) {
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);  // typed before the end: the program's
+  const bool timed = quit_at != pc::Scheduler::kNever;
+  const Clock::time_point deadline = timed ? wall_base + virtual_ns(quit_at - virtual_base) : Clock::time_point::max();
+  for (;;) {
+    int ms = 1000;
+    if (timed) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return;
+      ms = int(std::min<std::int64_t>(left, ms));
+    }
+    SDL_Event ev;
+    if (!SDL_WaitEventTimeout(&ev, ms)) continue;
+    if (ev.type == SDL_QUIT || (ev.type == SDL_KEYDOWN && !ev.key.repeat)) return;
+    if (ev.type == SDL_WINDOWEVENT &&
+        (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+      redraw = true;
+      draw(m);
+    }
+  }
+}
+
 void SdlHost::State::stop(pc::Machine& m) {
+  stopped = true;
   redraw = true;
   draw(m);
   save_shot();

@@ -21,7 +21,9 @@ class SdlHost : public pc::Host {
 
   // Starts the clock and plugs in the joystick if there is one; call before the program runs.
   void start(pc::Machine& m);
-  // Shows the last picture and saves the screenshot asked for with PC_SDL_SHOT.
+  // Shows the last picture and saves the screenshot asked for with PC_SDL_SHOT. When the
+  // program ended by itself on a text screen that is not blank, the window stays on it until
+  // a key is pressed, the window is closed or PC_SDL_QUIT_MS comes.
   void finish(pc::Machine& m);
 
   // Paces virtual time, reads input and shows the picture; throws pc::ProgramExit when the

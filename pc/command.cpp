@@ -15,6 +15,8 @@ constexpr std::string_view kPrompt = "C:\\>";
 // Longest batch line DOS takes; the rest of a longer line is passed over.
 constexpr std::size_t kLineMax = 127;
 constexpr char kCtrlZ = 0x1A;
+constexpr std::string_view kSyntaxError = "Syntax error\r\n";
+constexpr std::string_view kLabelNotFound = "Label not found\r\n";
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
@@ -213,16 +215,69 @@ class Interpreter {
       if (line.empty() || line.front() == ':') continue;
       const std::string text = expand(line, b.params);
       if (echo_ && !quiet) print(std::string(kPrompt) + text + "\r\n");
+      if (!batch_command(text, b.file, offset)) return;
+    }
+  }
+
+  // One command of a batch line; false when the batch ends here (a GOTO without its label).
+  bool batch_command(std::string_view text, const std::string& file, s32& offset) {
+    for (;;) {
       const std::vector<std::string> words = split(text);
-      if (words.empty()) continue;
+      if (words.empty()) return true;
       const std::string verb = upper(words[0]);
-      if (verb == "REM") continue;
+      if (verb == "REM") return true;
       if (verb == "ECHO") {
         do_echo(words, rest(text));
-        continue;
+        return true;
       }
-      if (!run(words)) print(kBadCommand);
+      if (verb == "GOTO") return go_to(file, words, offset);
+      if (verb != "IF") {
+        if (!run(words)) print(kBadCommand);
+        return true;
+      }
+      // IF [NOT] ERRORLEVEL n command: the command runs when the last program's exit status
+      // is n or more (with NOT, less).
+      const bool negate = words.size() > 1 && upper(words[1]) == "NOT";
+      const std::size_t at = negate ? 2 : 1;
+      std::optional<int> level;
+      if (words.size() > at + 2 && upper(words[at]) == "ERRORLEVEL") level = number(words[at + 1]);
+      if (!level) {
+        print(kSyntaxError);
+        return true;
+      }
+      if ((status_ >= *level) == negate) return true;
+      for (std::size_t i = 0; i <= at + 1; ++i) text = rest(text);
     }
+  }
+
+  static std::optional<int> number(const std::string& s) {
+    if (s.empty() || s.size() > 3) return std::nullopt;
+    int n = 0;
+    for (char c : s) {
+      if (c < '0' || c > '9') return std::nullopt;
+      n = n * 10 + (c - '0');
+    }
+    return n;
+  }
+
+  // GOTO: the batch goes on after the label's line, looked for from the top of the file
+  // (a ':' and the label, compared in upper case). False when there is none: the batch ends.
+  bool go_to(const std::string& file, const std::vector<std::string>& words, s32& offset) {
+    std::string label = words.size() > 1 ? upper(words[1]) : "";
+    if (!label.empty() && label.front() == ':') label.erase(0, 1);
+    s32 at = 0;
+    while (std::optional<std::string> raw = read_line(file, at)) {
+      std::string_view line = *raw;
+      while (!line.empty() && blank(line.front())) line.remove_prefix(1);
+      if (line.empty() || line.front() != ':') continue;
+      const std::vector<std::string> found = split(line.substr(1));
+      if (!label.empty() && !found.empty() && upper(found[0]) == label) {
+        offset = at;
+        return true;
+      }
+    }
+    print(kLabelNotFound);
+    return false;
   }
 
   // After a Ctrl-Break, "^C" and DOS's question; true when the answer ends the batch.

@@ -10,9 +10,12 @@
 //   file is not run (there is no CALL).
 // - The batch file is opened anew for each line and read from where the last line ended, so a
 //   file that a program rewrites is read as it is then.
-// - Internal commands: ECHO (ON, OFF, or a text to show), REM; lines starting with ':' are
-//   labels and are skipped; '@' in front of a line keeps it from being echoed. Echo starts on:
-//   each line is shown after the prompt "C:\>" before it runs.
+// - Internal commands: ECHO (ON, OFF, or a text to show), REM, GOTO label (on after the line
+//   ":label", or "Label not found" and the batch ends), IF [NOT] ERRORLEVEL n command (runs the
+//   command when the last program's exit status is n or more; any other IF is a "Syntax
+//   error"); lines starting with ':' are labels and are skipped; '@' in front of a line keeps
+//   it from being echoed. Echo starts on: each line is shown after the prompt "C:\>" before it
+//   runs.
 // - Output goes to the screen through the BIOS (interrupt 10h, function 0Eh).
 // - Ctrl-Break, pressed at any time before a batch line is read (while a program runs, too),
 //   shows "^C" and asks "Terminate batch job (Y/N)? "; Y ends the batch files, N goes on.

@@ -1,5 +1,6 @@
 // The adapter's picture: graphics modes as 320x200 pixels, text modes drawn with the font.
 #include <algorithm>
+#include <optional>
 
 #include "pc/font.h"
 #include "pc/video.h"
@@ -70,6 +71,47 @@ static std::array<Rgb, 16> attribute_colors(const std::array<u8, Video::kAttrReg
   return colors;
 }
 
+namespace {
+
+// How a text cell with an attribute shows: its colours and, on the monochrome display, an
+// underline.
+struct CellLook {
+  Rgb fg, bg;
+  bool underline = false;
+};
+
+CellLook cell_look(u8 attr, bool mono, bool blink_enabled, const std::array<Rgb, 16>& colors) {
+  if (!mono) return {colors[attr & 0x0F], colors[(attr >> 4) & (blink_enabled ? 0x07 : 0x0F)], false};
+  const int fg_bits = attr & 0x07, bg_bits = (attr >> 4) & 0x07;
+  const bool reverse = fg_bits == 0 && bg_bits == 7;
+  return {reverse || fg_bits == 0 ? kMonoBlack : (attr & 0x08) ? kMonoBright : kMonoNormal,
+          reverse ? kMonoNormal : kMonoBlack, fg_bits == 1};
+}
+
+}  // namespace
+
+bool Video::text_screen_blank() const {
+  if (layout_ != VideoLayout::Text) return false;
+  const Font& font = text_font();
+  const bool mono = mode_ == 7;
+  const int columns = crtc_[0x01] + 1;
+  const auto colors = attribute_colors(attr_, dac_, dac_mask_);
+  const bool blink_enabled = attr_[0x10] & 0x08;
+  const size_t base = mono ? 0x0000 : 0x8000;
+  std::optional<Rgb> plain;
+  for (int cell = 0; cell < kTextRows * columns; ++cell) {
+    const size_t at = base + ((size_t(u16(display_start_ + cell)) * 2) & 0x7FFF);
+    const u8 ch = text_mem_[at];
+    const CellLook look = cell_look(text_mem_[at + 1], mono, blink_enabled, colors);
+    bool marks = look.underline;
+    for (int line = 0; line < Font::kHeight && !marks; ++line) marks = font.line(ch, line) != 0;
+    if (marks && look.fg != look.bg) return false;
+    if (!plain) plain = look.bg;
+    if (*plain != look.bg) return false;
+  }
+  return true;
+}
+
 void Video::render_text(Frame& out) const {
   const Font& font = text_font();
   const bool mono = mode_ == 7;
@@ -112,18 +154,7 @@ void Video::render_text(Frame& out) const {
       drawn = shows;
       out.drawn_top = std::min(out.drawn_top, row * Font::kHeight);
       out.drawn_bottom = std::max(out.drawn_bottom, (row + 1) * Font::kHeight);
-      Rgb fg, bg;
-      bool underline = false;
-      if (mono) {
-        const int fg_bits = attr & 0x07, bg_bits = (attr >> 4) & 0x07;
-        const bool reverse = fg_bits == 0 && bg_bits == 7;
-        fg = reverse || fg_bits == 0 ? kMonoBlack : (attr & 0x08) ? kMonoBright : kMonoNormal;
-        bg = reverse ? kMonoNormal : kMonoBlack;
-        underline = fg_bits == 1;
-      } else {
-        fg = colors[attr & 0x0F];
-        bg = colors[(attr >> 4) & (blink_enabled ? 0x07 : 0x0F)];
-      }
+      const auto [fg, bg, underline] = cell_look(attr, mono, blink_enabled, colors);
       const bool line_graphics = ch >= 0xC0 && ch <= 0xDF;
 
       for (int line = 0; line < Font::kHeight; ++line) {

@@ -51,6 +51,9 @@ class Video {
   // register, a mode set, a new start address at a retrace, the cursor or the blinking text
   // turning on or off. Equal counts give equal pictures.
   std::uint64_t picture_changes() const { return changes_; }
+  // True in a text mode whose screen shows one plain colour: no character, underline or
+  // colour stands out (the cursor aside). False in the graphics modes.
+  bool text_screen_blank() const;
 
   // BIOS mode set (interrupt 10h function 00h): registers, palettes, BDA, memory.
   void set_mode(u8 mode, bool clear = true);

@@ -21,6 +21,7 @@
 #include "pc/video.h"
 #include "shell/verdan.h"
 #include "shell/verdan_board.h"
+#include "play_window.h"
 #include "test_dirs.h"
 #include "world/refresh.h"
 #include "world/rinfo.h"
@@ -92,28 +93,10 @@ struct SampleLevels : ::testing::TestWithParam<Journey> {
     pc::MachineConfig cfg;
     cfg.drive = drive;
     machine = std::make_unique<pc::Machine>(cfg);
-    x_ourmode = kModeVga;
-    gr_init();
-    shm_init(sha.c_str());
-    for (int t : {1, 2, 3, 4, 5, 6, 7, 8, 14}) shm_want[t] = 1;
-    shm_do();
-    defwin(&win, 0, 0, 19, 10, 4, 5, 1);
-    gamevp = &win.inner;
-    cmdvp = &win.upper;
-    statvp = &win.lower;
-    scrnxs = 15;
-    scrnys = 11;
-    initinfo();
-    initobjinfo();
-    setpagemode(0);
-    clearvp(&mainvp);
-    drawwin(&win);
+    test::open_play_window(win, kModeVga, sha.c_str());
   }
   ~SampleLevels() override {
-    zapobjs();
-    shm_exit();
-    gamevp = cmdvp = statvp = nullptr;
-    dx1 = dy1 = fire1 = fire2 = key = fire1off = fire2off = 0;
+    test::close_play_window();
     machine.reset();
     fs::remove_all(drive);
   }

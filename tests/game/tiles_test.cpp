@@ -384,10 +384,11 @@ TEST_F(TablesTest, EveryWorldTableLoadsInEveryMode) {
 }
 
 // Draws the tile tables (opaque, on the cell grid) and the sprite tables (masked, on grey) with
-// the game's drawshape in VGA and EGA, and keeps the pictures in tiles_test_out/ for a look.
+// the game's drawshape in each mode, and keeps the pictures in tiles_test_out/ for a look.
 TEST_F(TablesTest, RendersTheWorldPictures) {
-  for (u8 mode : {kModeEga, kModeVga}) {
-    const std::string suffix = mode == kModeVga ? "_vga.png" : "_ega.png";
+  for (u8 mode : {kModeCga, kModeEga, kModeVga}) {
+    const std::string suffix =
+        mode == kModeVga ? "_vga.png" : mode == kModeEga ? "_ega.png" : "_cga.png";
     m.reset();
     load(mode, {17, 18, 19, 23, 21, 42});
     vptype all = mainvp;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "pc/cmf.h"
 #include "pc/machine.h"
 #include "shell/rvol.h"
+#include "shell/verdan_panels.h"
 #include "sound_worx/library.h"
 #include "sound_worx/sounds.h"
 
@@ -62,6 +64,40 @@ TEST(SoundData, EveryVolumeHasEverySampleSequenceAndTheHelpText) {
     EXPECT_GT(h.textlen[1], 0);  // help
   }
   static_assert(kLastSound < vcl::kSequences);
+}
+
+// The texts of the library as the viewer over the game's play area shows them: a text area of
+// 176 by 96 pixels, rows of 6 pixels, 29 characters of font 2 a row. The help text (text 1)
+// fits without scrolling, so it closes on Space, Enter or the fire button, and says so.
+TEST(SoundData, EveryTextFitsTheViewerAndTheHelpTextNamesTheKeysThatCloseIt) {
+  constexpr int kRows = 96 / 6, kColumns = 176 / 6;
+  for (const char* name : {"rysa1.vcl", "rysa2.vcl", "rysa3.vcl"}) {
+    const Bytes lib = read(built() / name);
+    ASSERT_GE(lib.size(), std::size_t(vcl::kHeaderBytes)) << name;
+    const vcl::Header h = vcl::parse_header(std::span<const u8, vcl::kHeaderBytes>(lib.data(), vcl::kHeaderBytes));
+    for (std::size_t n = 1; n < std::size_t(vcl::kTexts); ++n) {
+      if (h.textlen[n] <= 0) continue;
+      SCOPED_TRACE(std::string(name) + " text " + std::to_string(n));
+      ASSERT_LE(std::size_t(h.textposn[n] + h.textlen[n]), lib.size());
+      const char* text = reinterpret_cast<const char*>(lib.data() + h.textposn[n]);
+      const s16 count = text_numlines(text, h.textlen[n]);
+      std::string shown;
+      for (s16 i = 0; i < count; ++i) {
+        char line[kMaxLineChars + 1];
+        text_getline(text, h.textlen[n], i, line, 1);
+        EXPECT_LE(std::strlen(line), std::size_t(kColumns)) << line;
+        // A colour digit counts only at the start of a line; later on it is shown, glued to
+        // the word after it.
+        for (const char* p = line; *p; ++p)
+          EXPECT_FALSE(*p >= '0' && *p <= '7' && p[1] >= 'A' && p[1] <= 'Z') << line;
+        shown += std::string(line) + "\n";
+      }
+      if (n != 1) continue;
+      EXPECT_LE(count, kRows) << "the help text scrolls, and Space does not close it";
+      EXPECT_NE(shown.find("SPACE"), std::string::npos) << shown;
+      EXPECT_NE(shown.find("ENTER"), std::string::npos) << shown;
+    }
+  }
 }
 
 TEST(SoundData, TheInstrumentTableKeepsTheRowsBothBuildsShare) {

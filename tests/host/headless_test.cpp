@@ -157,18 +157,32 @@ TEST(Headless, StopEndsTheProgramAtItsTimeWithItsStatus) {
   }
 }
 
-TEST(Headless, EventsAfterTheProgramEndsDoNotRun) {
+// Writes a line and reads keys up to Enter.
+int say_and_read(int argc, char** argv) {
+  for (int i = 0; i < 5; ++i) pc::pokeb(0xB800, pc::u16(i * 2), pc::u8("Done."[i]));
+  return key_reader(argc, argv);
+}
+
+TEST(Headless, EventsAfterTheProgramEndsDoNotRunButItsFramesShowTheLastPicture) {
   auto dir = out_dir("late");
   g_keys.clear();
-  HeadlessHost host(parse_script("at 10ms type \"\\r\"\nat 1s frame late.png\nat 2s stop 4\n"), dir);
+  HeadlessHost host(parse_script("at 10ms type \"\\r\"\nat 1s frame late.png\nat 2s stop 4\nat 3s frame later.png\n"), dir);
   pc::MachineConfig mc;
+  mc.drive = dir;
   mc.host = &host;
   pc::Machine m(mc);
   host.start(m);
-  EXPECT_EQ(pc::run_program(m, key_reader, {"KEYS"}), 0);
+  EXPECT_EQ(pc::run_program(m, say_and_read, {"KEYS"}), 0);
+  const pc::Ticks ended = m.now();
   host.finish(m);
   EXPECT_EQ(host.events_run(), 1u);
-  EXPECT_FALSE(std::filesystem::exists(dir / "late.png"));
+  EXPECT_EQ(m.now(), ended) << "no time passes for the late frames";
+  pc::Frame last;
+  m.video().render(last);
+  for (const char* name : {"late.png", "later.png"}) {
+    ASSERT_TRUE(std::filesystem::exists(dir / name)) << name;
+    EXPECT_EQ(read_png(dir / name).rgb, last.rgb) << name;
+  }
 }
 
 TEST(Headless, BadScriptIsRefusedBeforeTheProgramRuns) {

@@ -17,6 +17,7 @@
 #include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/program.h"
+#include "pc/video.h"
 
 namespace pc {
 namespace {
@@ -276,6 +277,49 @@ TEST_F(CommandTest, AProgramsExitStatusIsTheResultAndTheBatchGoesOn) {
   file("s.bat", "@tool.exe\r\n@first\r\n");
   EXPECT_EQ(run({"s"}), 1) << "FIRST's argc";
   EXPECT_EQ(g_runs, (std::vector<std::string>{"TOOL", "FIRST"}));
+}
+
+TEST_F(CommandTest, IfErrorlevelRunsItsCommandWhenTheLastStatusIsThatOrMore) {
+  struct Case {
+    std::string line;  // after TOOL.EXE has ended with 3
+    bool runs_first;
+    std::vector<std::string> screen;
+  };
+  const std::vector<Case> cases = {
+      {"if errorlevel 3 first", true, {}},
+      {"if errorlevel 4 first", false, {}},
+      {"IF NOT ERRORLEVEL 4 first", true, {}},
+      {"if not errorlevel 3 first", false, {}},
+      {"if errorlevel 1 if not errorlevel 4 first", true, {}},
+      {"if errorlevel 3 echo three", false, {"three"}},
+      {"if exist tool.exe first", false, {"Syntax error"}},
+      {"if errorlevel x first", false, {"Syntax error"}},
+      {"if errorlevel 3", false, {"Syntax error"}},
+  };
+  for (const Case& c : cases) {
+    file("i.bat", "@echo off\r\ntool.exe\r\n" + c.line + "\r\nsecond\r\n");
+    g_runs.clear();
+    run({"i"});
+    std::vector<std::string> ran = {"TOOL"};
+    if (c.runs_first) ran.push_back("FIRST");
+    ran.push_back("SECOND");
+    EXPECT_EQ(g_runs, ran) << c.line;
+    EXPECT_EQ(screen(), c.screen) << c.line;
+    machine_->video().set_mode(3);
+  }
+}
+
+TEST_F(CommandTest, GotoGoesOnAfterItsLabelOrEndsTheBatch) {
+  file("g.bat", "@echo off\r\ngoto Two\r\n:one\r\nfirst\r\ngoto end\r\n :TWO  two\r\nsecond\r\ngoto :one\r\n:end\r\nsecond\r\n");
+  run({"g"});
+  EXPECT_EQ(g_runs, (std::vector<std::string>{"SECOND", "FIRST", "SECOND"}));
+  EXPECT_TRUE(screen().empty());
+
+  g_runs.clear();
+  file("n.bat", "@echo off\r\ngoto nowhere\r\nfirst\r\n");
+  run({"n"});
+  EXPECT_TRUE(g_runs.empty());
+  EXPECT_EQ(screen(), std::vector<std::string>{"Label not found"});
 }
 
 TEST_F(CommandTest, AHostStopEndsTheBatchAtOnce) {

@@ -354,6 +354,49 @@ TEST_F(VideoTest, StartAddressShowsAnotherTextPage) {
   expect_cell(render(), 0, 0, 'A', kWhite, kRed);
 }
 
+// A screen is blank when every cell shows one plain colour; the cell at the start of the
+// screen (column 0) and the last one (column 79 of row 24) decide as well as any other.
+TEST_F(VideoTest, ABlankTextScreenShowsOnePlainColour) {
+  struct Case {
+    const char* what;
+    u16 cell;   // attribute and character, written to the cell at `at`
+    u16 at;
+    bool fill;  // the whole screen gets the cell
+    bool blank;
+  };
+  const Case cases[] = {
+      {"cleared by the mode set", 0x0720, 0, false, true},
+      {"a letter", 0x0741, 0, false, false},
+      {"the last cell's letter", 0x0741, 3998, false, false},
+      {"a dot of another background", 0x1720, 2000, false, false},
+      {"all blue", 0x1720, 0, true, true},
+      {"a letter in its background colour", 0x0041, 0, false, true},
+      {"a full block in the background's colour", 0x00DB, 0, false, true},
+      {"a NUL character", 0x0700, 0, false, true},
+      {"blinking text", 0x8741, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    set_mode(3);
+    if (c.fill) {
+      for (u16 a = 0; a < 4000; a = u16(a + 2)) poke(0xB800, a, c.cell);
+    } else {
+      poke(0xB800, c.at, c.cell);
+    }
+    EXPECT_EQ(video.text_screen_blank(), c.blank) << c.what;
+  }
+  set_mode(0x13);
+  EXPECT_FALSE(video.text_screen_blank()) << "graphics";
+}
+
+TEST(VideoMono, AnUnderlinedBlankIsNotABlankScreen) {
+  MachineConfig cfg;
+  cfg.monochrome = true;
+  Machine m(cfg);
+  EXPECT_TRUE(m.video().text_screen_blank());
+  poke(0xB000, 0, 0x0120);
+  EXPECT_FALSE(m.video().text_screen_blank());
+}
+
 TEST(VideoMono, MonochromeAttributes) {
   MachineConfig cfg;
   cfg.monochrome = true;

@@ -8,14 +8,17 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/headless.h"
 #include "host/script.h"
 #include "pc/bda.h"
+#include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/program.h"
+#include "pc/video.h"
 #include "product/modules.h"
 #include "product/product.h"
 #include "product/user_drive.h"
@@ -53,25 +56,34 @@ struct Seen {
 // Runs the product on a drive folder with a script, noting every change of the display.
 struct ProductRun {
   fs::path drive;
+  fs::path out;  // the script's frames; the drive when empty
   std::string script;
   host::VolumeBuild build = host::VolumeBuild::Worx;
   std::vector<Seen> seen;
+  bool blank_at_end = false;  // the screen the window closes on at once
+  std::vector<std::string> started;  // the programs, in the order they ran
 
   int run(std::vector<std::string> args = {"RYSA"}) {
     seen.clear();
-    set_programs(module_loader(program_files(RYSA_PROGRAMS_DIR, build)));
-    host::HeadlessHost host(host::parse_script(script), drive);
+    started.clear();
+    set_programs([this, load = module_loader(program_files(RYSA_PROGRAMS_DIR, build))](const std::string& name) {
+      auto p = load(name);
+      if (p) started.push_back(name);
+      return p;
+    });
+    host::HeadlessHost host(host::parse_script(script), out.empty() ? drive : out);
     pc::MachineConfig mc;
     mc.drive = drive;
     mc.host = &host;
     pc::Machine m(mc);
     host.start(m);
-    for (int i = 0; i < 1200; ++i) {
+    for (int i = 0; i < 2000; ++i) {
       const double at = 0.05 * i;
       m.scheduler().at(pc::Ticks(at * double(pc::kPitHz)), [this, &m, at] { look(m, at); });
     }
     const int status = pc::run_program(m, start_product, args);
     look(m, 1e9);
+    blank_at_end = m.video().text_screen_blank();
     host.finish(m);
     return status;
   }
@@ -118,11 +130,51 @@ const std::string kChooseVolume2 = "at 3.2s key press Right\nat 3.6s key press E
 // First run of volume 2: no digital sound, no music, the keyboard, VGA; Escape in its menu.
 const std::string kFirstSetUp = "at 7.5s type \"nnkv\"\nat 15s key press Escape\n";
 
+bool all_blank(const Seen& s) {
+  return std::all_of(s.rows.begin(), s.rows.end(),
+                     [](const std::string& r) { return r.find_first_not_of(std::string(" \0", 2)) == std::string::npos; });
+}
+
+// A user's evening: the launcher, volume 1 (first run: its set-up), quit from its menu; the
+// launcher's menu again, volume 2, quit; the launcher's menu again, and Escape there ends the
+// product on a cleared text screen, the one the window closes on at once.
+TEST(Product, AfterEachVolumeTheLauncherComesBackAndEscapeEndsOnAClearedScreen) {
+  ProductRun p;
+  p.drive = volume_drive("evening");
+  p.script =
+      "at 3.2s key press Enter\n"  // volume 1, the first item
+      "at 7.5s type \"nnkv\"\n"
+      "at 15s key press Escape\n"
+      "at 22s key press Right\nat 22.4s key press Enter\n"  // volume 2
+      "at 27s type \"nnkv\"\n"
+      "at 34s key press Escape\n"
+      "at 41s key press Escape\n"  // the launcher's menu: the end
+      "at 70s frame last.png\n"
+      "at 80s stop 99\n";
+  const fs::path out = fresh_dir("evening_frames");
+  p.out = out;
+  EXPECT_EQ(p.run(), 0);
+  EXPECT_EQ(p.started, (std::vector<std::string>{"LAUNCHER.EXE", "RVFILE1.EXE", "LAUNCHER.EXE", "RVFILE2.EXE",
+                                                 "LAUNCHER.EXE"}));
+  const int first = p.find_words(0, "Follow the trail across the Verdan Map");
+  ASSERT_GE(first, 0) << "volume 1's title screen";
+  EXPECT_GT(p.find_words(first, "Rysa takes the long way down"), first) << "then volume 2's";
+  EXPECT_EQ(p.find_words(0, "Bad command or file name"), -1);
+  const Seen& last = p.seen.back();
+  EXPECT_EQ(last.mode, 3);
+  EXPECT_TRUE(all_blank(last)) << "an error line or a leftover on the last screen";
+  EXPECT_TRUE(p.blank_at_end);
+  EXPECT_EQ(read_file(p.drive / "rvfileb.bat"), "") << "Escape: nothing more to start";
+  EXPECT_TRUE(fs::exists(p.drive / "rysa1.cfg"));
+  EXPECT_TRUE(fs::exists(p.drive / "rysa2.cfg"));
+  EXPECT_TRUE(fs::exists(out / "last.png")) << "the last picture, taken after the end";
+}
+
 TEST(Product, TheLauncherMenuThenVolumeTwoInOneRun) {
   ProductRun p;
   p.drive = volume_drive("first_start");
   p.script = kChooseVolume2 + kFirstSetUp + "at 40s stop 99\n";
-  EXPECT_EQ(p.run(), 0);
+  EXPECT_EQ(p.run(), 99) << "the launcher's menu again, until the host stops it";
   const int menu = p.find_mode(0, 0x13);
   ASSERT_GE(menu, 0) << "the launcher's picture menu";
   const int title = p.find_words(menu, "Rysa takes the long way down");
@@ -131,32 +183,28 @@ TEST(Product, TheLauncherMenuThenVolumeTwoInOneRun) {
   EXPECT_GE(question, title) << "its set-up dialog";
   const int game = p.find_mode(question, 0x13);
   EXPECT_GT(game, question) << "then its own graphics";
-  const int end = p.find_words(game, "Bad command or file name");
-  EXPECT_GT(end, game) << "rvfilea.bat is not there, and the product ends";
-  EXPECT_EQ(p.seen.back().mode, 3);
   EXPECT_EQ(read_file(p.drive / "rvfileb.bat"), "rvfile2.EXE %1 %2 %3\r\nrvfilea.bat %1 %2 %3\r\n");
   EXPECT_TRUE(fs::exists(p.drive / "rysa2.cfg"));
 }
 
-TEST(Product, ASecondStartKeepsTheConfigurationAndEscapeInTheSetUpEndsAtTheTextScreen) {
+TEST(Product, ASecondStartKeepsTheConfigurationAndEscapeInTheSetUpEndsAtTheLauncher) {
   ProductRun p;
   p.drive = volume_drive("second_start");
   p.script = kChooseVolume2 + kFirstSetUp + "at 40s stop 99\n";
-  ASSERT_EQ(p.run(), 0);
+  ASSERT_EQ(p.run(), 99);
   const std::string config = read_file(p.drive / "rysa2.cfg");
   ASSERT_FALSE(config.empty());
 
-  p.script = kChooseVolume2 + "at 7.5s key press Escape\nat 30s stop 99\n";
+  p.script = kChooseVolume2 + "at 7.5s key press Escape\nat 14s key press Escape\nat 30s stop 99\n";
   EXPECT_EQ(p.run(), 0);
   const int summary = p.find_words(0, "Your configuration:");
   ASSERT_GE(summary, 0) << "the saved configuration, no questions";
   EXPECT_TRUE(p.seen[std::size_t(summary)].says("256-color VGA graphics"));
   EXPECT_EQ(p.find_words(0, "Do you want digital sound?"), -1);
-  EXPECT_EQ(p.find_mode(summary, 0x13), -1) << "Escape: no graphics";
+  EXPECT_GT(p.find_mode(summary, 0x13), summary) << "Escape: no graphics of the volume, the launcher's menu";
   const Seen& last = p.seen.back();
   EXPECT_EQ(last.mode, 3);
-  EXPECT_TRUE(last.says("Bad command or file name"));
-  EXPECT_FALSE(last.says("Your configuration:")) << "a cleared text screen";
+  EXPECT_TRUE(all_blank(last)) << "a cleared text screen";
   EXPECT_EQ(read_file(p.drive / "rysa2.cfg"), config);
 }
 
@@ -188,8 +236,76 @@ TEST(Product, TheChosenBuildRunsTheVolume) {
     EXPECT_EQ(p.run(), 1) << c.report;
     const int report = p.find_words(0, c.report);
     ASSERT_GE(report, 0) << c.report;
-    // (The interpreter's message may follow the advice on its row.)
-    EXPECT_GE(p.find_words(report, "Bad command or file"), report) << "and the batch goes on";
+    // The product ends on the report, which the window keeps until a key.
+    EXPECT_TRUE(p.seen.back().says(c.report)) << c.report;
+    EXPECT_FALSE(p.blank_at_end) << c.report;
+    EXPECT_EQ(p.find_mode(report, 0x13), -1) << "no launcher after the report";
+    EXPECT_EQ(p.find_words(0, "Bad command or file"), -1) << c.report;
+  }
+}
+
+// --- the loop of the batch files, with stand-ins for the programs ---
+
+// Each start of the stand-in launcher takes its next turn: a volume "1" to "3" or "esc",
+// written to the chain batch file as the launcher writes it; "early", an end with 1 that
+// writes nothing (the cursor below the third row); "fails", a chain batch file that cannot be
+// written (a runtime error, 101).
+std::vector<std::string> g_turns;
+std::vector<std::string> g_started;
+int g_volume_status = 0;
+
+int stand_in_launcher(int, char**) {
+  g_started.push_back("LAUNCHER");
+  if (g_started.size() > 20) throw pc::ProgramExit{255, true};  // a loop that never ends
+  const std::string turn = g_turns.empty() ? "esc" : g_turns.front();
+  if (!g_turns.empty()) g_turns.erase(g_turns.begin());
+  if (turn == "early") return 1;
+  if (turn == "fails") return 101;
+  std::string batch;
+  if (turn != "esc") batch = "rvfile" + turn + ".EXE %1 %2 %3\r\nrvfilea.bat %1 %2 %3\r\n";
+  const int h = pc::dos_create("rvfileb.bat");
+  pc::dos_write(h, batch.data(), u16(batch.size()));
+  pc::dos_close(h);
+  return 0;
+}
+
+int stand_in_volume(int, char** argv) {
+  g_started.push_back(argv[0]);
+  return g_volume_status;
+}
+
+TEST(Product, TheBatchFilesGoBackToTheLauncherUntilEscapeOrAnError) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> turns;
+    int volume_status;
+    std::vector<std::string> started;
+    int status;
+  };
+  const Case cases[] = {
+      {"two volumes, then Escape", {"1", "3", "esc"}, 0, {"LAUNCHER", "RVFILE1", "LAUNCHER", "RVFILE3", "LAUNCHER"}, 0},
+      {"a volume ends on an error report", {"2", "esc"}, 1, {"LAUNCHER", "RVFILE2"}, 1},
+      {"the launcher ends early after a volume", {"2", "early"}, 0, {"LAUNCHER", "RVFILE2", "LAUNCHER"}, 1},
+      {"the chain batch file cannot be written", {"fails"}, 0, {"LAUNCHER"}, 101},
+  };
+  for (const Case& c : cases) {
+    const fs::path drive = volume_drive("loop");
+    // What an earlier run left: it must not start again.
+    std::ofstream(drive / "rvfileb.bat", std::ios::binary) << "rvfile3.EXE %1 %2 %3\r\nrvfilea.bat %1 %2 %3\r\n";
+    g_turns = c.turns;
+    g_started.clear();
+    g_volume_status = c.volume_status;
+    set_programs([](const std::string& name) -> std::optional<pc::LoadedProgram> {
+      if (name == "LAUNCHER.EXE") return pc::LoadedProgram{stand_in_launcher, nullptr};
+      if (name == "RVFILE1.EXE" || name == "RVFILE2.EXE" || name == "RVFILE3.EXE")
+        return pc::LoadedProgram{stand_in_volume, nullptr};
+      return std::nullopt;
+    });
+    pc::MachineConfig mc;
+    mc.drive = drive;
+    pc::Machine m(mc);
+    EXPECT_EQ(pc::run_program(m, start_product, {"RYSA"}), c.status) << c.what;
+    EXPECT_EQ(g_started, c.started) << c.what;
   }
 }
 

@@ -4,7 +4,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "game/uncrunch.h"
 #include "host/png_file.h"
@@ -12,6 +15,7 @@
 #include "pc/machine.h"
 #include "shell/rvol.h"
 #include "shell/verdan.h"
+#include "tests/game/board_reader.h"
 #include "tests/game/volume_run.h"
 
 namespace rysa {
@@ -58,6 +62,72 @@ TEST(Volume, TextsFitTheirPlaces) {
   int shown = 0;
   for (u16 cell = 0; cell < 2000; ++cell) shown += pc::peekb(0xB800, u16(2 * cell)) > ' ';
   EXPECT_GT(shown, 100) << "the title screen shows next to nothing";
+}
+
+// --- the maker, as every part of the product names it ---
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  EXPECT_TRUE(in) << p;
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  return s;
+}
+
+// The characters of a text screen as the build draws it (4000 bytes of cells), row by row.
+std::string screen_text(const std::string& name) {
+  const std::string cells = read_text(fs::path(TEST_BINARY_DIR) / "generated" / (name + ".cells"));
+  std::string text;
+  for (std::size_t i = 0; i + 1 < cells.size(); i += 2) {
+    text += cells[i];
+    if (i / 2 % 80 == 79) text += '\n';
+  }
+  return text;
+}
+
+// One address across the product: the volume's error report names it (erroraddr), and so do
+// its exit screen, its menu board's ordering page, the catalog's order page and direct-order
+// page and the printed order form. The volume's credits name the testers of the catalog's
+// staff page.
+TEST(Volume, OneAddressAndOneListOfTestersWithTheCatalog) {
+  std::vector<std::string> parts;  // "Brightfen Software", the street, ...
+  std::string address = erroraddr;
+  address.erase(0, address.find_first_not_of(' '));
+  for (std::size_t from = 0; from <= address.size();) {
+    const std::size_t comma = std::min(address.find(", ", from), address.size());
+    parts.push_back(address.substr(from, comma - from));
+    from = comma + 2;
+  }
+  ASSERT_GE(parts.size(), 3u) << address;
+
+  const test::Board menu_board = test::read_board(built_drive() / introboard);
+  std::string board_texts;
+  for (const auto& o : menu_board.objects) board_texts += o.text + "\n";
+  const std::pair<const char*, std::string> places[] = {
+      {"the volume's exit screen", screen_text("rysa" + std::to_string(VOLUME) + "_exit")},
+      {"the volume's menu board", board_texts},
+      {"the catalog's order page", screen_text("launcher/page01")},
+      {"the catalog's direct orders", screen_text("launcher/page13")},
+      {"the order form", read_text(built_drive() / "ORDER.DOC")},
+  };
+  for (const auto& [place, text] : places)
+    for (const std::string& part : parts) EXPECT_NE(upper(text).find(upper(part)), std::string::npos) << place << ": " << part;
+
+  // The staff page's "Testing ........ the testers", and the credits' line after "PLAY TESTING".
+  const std::string staff = screen_text("launcher/page03");
+  const std::size_t testing = staff.find("Testing ...");
+  ASSERT_NE(testing, std::string::npos);
+  const std::string line = staff.substr(testing, staff.find('\n', testing) - testing);
+  const std::size_t from = line.find_first_not_of(". ", std::strlen("Testing"));
+  const std::string testers = line.substr(from, line.find_last_not_of(' ') + 1 - from);
+  std::string credited;
+  for (std::size_t i = 0; i + 1 < menu_board.objects.size(); ++i)
+    if (menu_board.objects[i].text == "PLAY TESTING") credited = menu_board.objects[i + 1].text;
+  EXPECT_EQ(credited, upper(testers));
 }
 
 // The whole program: a new game shows the volume's start board in the game window; a confirmed

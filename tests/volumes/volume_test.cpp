@@ -135,10 +135,26 @@ TEST(WholeProgram, MenuDemosPagesGameSaveRestoreAndQuit) {
     EXPECT_EQ(scrnxs, 15);
     in_menu();
   });
+  // The help text from the menu's Instructions; it fits its window, so Space closes it.
+  add(1, "key press I");
+  add(1, "", "04_help.png", [] { EXPECT_NE(textmsg, nullptr) << "no help text shown"; });
+  add(0.5, "key press Space");
+  add(1, "", "", [&] {
+    EXPECT_EQ(textmsg, nullptr) << "Space did not close the help text";
+    in_menu();
+  });
   // A new game, saved in the first slot under a name, and quit.
   add(1, "key press P");
   add(3, "", "05_new_game.png", [] {
     EXPECT_STREQ(curlevel, mapboard);
+    EXPECT_EQ(gameover, 0);
+  });
+  // The same help text on F1 in play.
+  add(0.5, "key press F1");
+  add(1, "", "05_help_in_play.png", [] { EXPECT_NE(textmsg, nullptr) << "no help text shown"; });
+  add(0.5, "key press Enter");
+  add(1, "", "", [] {
+    EXPECT_EQ(textmsg, nullptr) << "Enter did not close the help text";
     EXPECT_EQ(gameover, 0);
   });
   add(1, "key press S");

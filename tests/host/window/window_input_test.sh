@@ -4,10 +4,11 @@
 #  1. volume 1's set-up dialog is answered and a game started from the menu: the window ends
 #     showing the map board;
 #  2. keys reach the keyboard controller as their scan codes, and a key held while the window
-#     loses focus is let go.
-#   window_input_test.sh GAME KEYLOG DRIVE OUT PNG_CHECK
+#     loses focus is let go; the program ends on a cleared screen and the window closes at once;
+#  3. a program that ends on a text screen with something on it keeps the window until a key.
+#   window_input_test.sh GAME KEYLOG DRIVE OUT PNG_CHECK PCDEMO
 set -euo pipefail
-game=$1 keylog=$2 drive=$3 out=$4 check=$5
+game=$1 keylog=$2 drive=$3 out=$4 check=$5 pcdemo=$6
 command -v xdotool >/dev/null || { echo "xdotool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 rm -rf "$out"
 mkdir -p "$out/drive"
@@ -67,4 +68,17 @@ bytes=$(cat "$out/drive/keys.txt")
 echo "keylog: $bytes" >>"$out/keylog.log"
 expected='^1E 9E 2A 02 AA 82 E0 48 E0 C8 E0 1C E0 9C (E0 4D )+E0 CD 01 (81 )?$'
 [[ $bytes =~ $expected ]] || fail "scan codes '$bytes' are not $expected"
-echo "window input: the dialog answered, a game started, keys and focus as expected"
+
+# 3. pcdemo leaves its screen as it is on Escape: the window stays until the next key.
+PC_HOST=sdl PC_DRIVE="$out/drive" PC_SDL_SCALE=1 "$pcdemo" >"$out/pcdemo.log" 2>&1 &
+pid=$!
+focus_window PCDEMO >/dev/null
+xdotool key Escape
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "the window closed on pcdemo's last screen without a key"
+xdotool key space
+status=0
+timeout 10 tail --pid="$pid" -f /dev/null || fail "a key did not close the window"
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "pcdemo ended with $status"
+echo "window input: the dialog answered, a game started, keys and focus as expected, the last screen kept"
