@@ -1,7 +1,8 @@
 # Links the system's own code into a target: the game library, the world and shell, one
-# volume module (rvol1, rvol2, rvol3) and one sound back-end (sound_worx or sound_sb).
+# volume module (rvol1, rvol2, rvol3) and one sound back-end (sound_worx or sound_sb) with
+# what the two back-ends share (sound).
 function(rysa_link_system target volume sound)
-  set(parts game world shell ${volume} ${sound})
+  set(parts game world shell ${volume} sound ${sound})
   foreach(part ${parts})
     if(TARGET ${part})
       target_sources(${target} PRIVATE $<TARGET_OBJECTS:${part}>)

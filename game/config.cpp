@@ -6,10 +6,10 @@
 #include "game/build.h"
 #include "game/gamectrl.h"
 #include "game/gr.h"
+#include "game/program.h"
 #include "game/sound.h"
 #include "pc/console.h"
 #include "pc/dos.h"
-#include "shell/rvol.h"
 
 namespace rysa {
 

@@ -12,6 +12,7 @@ namespace rysa {
 s16 dx1, dy1, fire1, fire2, key, fire1off, fire2off;
 s16 joyflag, joyxc, joyyc, joyxl, joyyu, joyxr, joyyd;
 s32 systime;
+u8 lasttick;
 
 namespace {
 
@@ -50,8 +51,6 @@ const DirectionKey* direction_of(u16 code) {
 
 // Low byte of the BIOS tick count.
 u8 tick_byte() { return pc::peekb(0x40, 0x6C); }
-
-u8 lasttick;  // tick byte seen by the previous checkctrl0
 
 // 1 when the comparison holds, for the joystick's direction sums.
 s16 flag(bool b) { return b ? 1 : 0; }

@@ -19,6 +19,8 @@ extern s16 joyxr, joyyd;    // lower-right corner minus the centre (positive)
 
 // Loop passes per clock tick, from readspeed.
 extern s32 systime;
+// Low byte of the clock seen by the previous checkctrl0.
+extern u8 lasttick;
 
 // Poll modes.
 constexpr s16 kMenuMode = 0;  // each typed direction key gives one step

@@ -7,8 +7,8 @@
 
 #include "game/build.h"
 #include "game/gr.h"
+#include "game/program.h"
 #include "pc/dos.h"
-#include "shell/verdan.h"
 
 namespace rysa {
 

@@ -207,8 +207,10 @@ void wprint(vptype* vp, s16 x, s16 y, s16 font, const char* s) {
     fontcolor(vp, vp->textcolor, vp->backcolor);
   s16 pitch = font_pitch(font);
   if (pitch == 0 || s == nullptr) return;
-  for (s16 i = 0; s[i] != 0; ++i)
-    drawshape(vp, s16((font << 8) + (s[i] & 0x7F)), s16(x + pitch * i), y);
+  // Whatever its length, a text ends at the viewport's right edge: past it nothing shows.
+  const int right = vp->originx + vp->width;
+  for (int i = 0, px = x; s[i] != 0 && px < right; ++i, px += pitch)
+    drawshape(vp, s16((font << 8) + (s[i] & 0x7F)), s16(px), y);
 }
 
 void titlewin(wintype* w, const char* s) {

@@ -174,8 +174,10 @@ void save_named_board() {
   if (trysaveboard(ed.filebuf) != 0) designmsg("NOT SAVED");
 }
 
+// A yes/no question starts empty: a file name typed earlier is no answer.
 bool confirmed(const char* question) {
-  return infname(question, ed.filebuf) != kKeyEscape && upcase(u8(ed.filebuf[0])) == 'Y';
+  char answer[kDesignBufBytes] = {};
+  return infname(question, answer) != kKeyEscape && upcase(u8(answer[0])) == 'Y';
 }
 
 void set_disy() {
@@ -240,7 +242,12 @@ void designmsg(const char* text) {
 u16 infname(const char* prompt, char* buffer) {
   clearvp(statvp);
   wprint(statvp, 0, 0, kDesignFont, prompt);
-  return winput(statvp, 0, 8, kDesignFont, buffer, kFileNameMax);
+  // Escape keeps the old text: what was typed before it is not the next default.
+  char kept[kDesignBufBytes] = {};
+  std::memcpy(kept, buffer, strnlen(buffer, kFileNameMax));
+  const u16 k = winput(statvp, 0, 8, kDesignFont, buffer, kFileNameMax);
+  if (k == kKeyEscape) std::memcpy(buffer, kept, std::strlen(kept) + 1);
+  return k;
 }
 
 void design() {

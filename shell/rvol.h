@@ -1,21 +1,20 @@
 // Volume data: one volume module (rvol, rvol2, rvol3) is linked into each program.
 #pragma once
 #include "game/defs.h"
+#include "game/program.h"
+#include "world/shell_services.h"
 
 namespace rysa {
 
+// pgmname: game/program.h; dmafile, xknightmsg, xblademsg and fidgetmsg: world/shell_services.h.
 extern const s16 xdemoflag;
-extern const char pgmname[];
 extern const char xshafile[];
 extern const char xvocfile[];
 extern const char cfgfname[];
-extern const char dmafile[];
 extern const char mapboard[];
 extern const char introboard[];
 extern const char xintrosong[];
-extern const char xknightmsg[];
 extern const s16 xmsgdelay;
-extern const char xblademsg[];
 extern const char xbladename[];
 extern const char savepfx[];
 extern const char erroraddr[];
@@ -38,7 +37,6 @@ extern const s8 demolvl[10];
 extern const char* const demoname[10];
 extern const u8 RYSAB[];
 extern const u8 RYSAE[];
-extern const char* const fidgetmsg[4];
 extern const char* const leveltxt[32];
 
 }  // namespace rysa

@@ -1,4 +1,6 @@
 // Volume 3: file names, menu, demos, title screen and level-entry texts.
+// Data by design: the three volume modules hold the same names in the same order and differ
+// only in their values; a program links exactly one of them.
 #include "shell/rvol.h"
 
 namespace rysa {

@@ -26,6 +26,7 @@
 namespace rysa {
 
 char curlevel[kBoardNameBytes] = "";
+s16 lastslot = 0;
 
 namespace {
 
@@ -47,9 +48,6 @@ std::array<u8, bf::kCellBytes> cellbytes;
 std::array<u8, bf::kObjectBytes * bf::kMaxObjects> objbytes;
 std::array<u8, bf::kPlayerBytes> plbytes;
 std::array<u8, bf::kCountBytes> countbytes;
-
-// The slot the chooser's cursor was on when it last closed.
-s16 lastslot = 0;
 
 // Reads into the whole span, in pieces a DOS read can take: the bytes delivered, 0 when the
 // file is at its end, or the (negative) error of the first read.

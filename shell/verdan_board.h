@@ -2,19 +2,12 @@
 // texts, the player record) and the six save slots with their chooser.
 #pragma once
 #include "game/defs.h"
+#include "world/shell_services.h"
 
 namespace rysa {
 
-inline constexpr int kBoardNameBytes = 80;  // the longest data directory and file name
-extern char curlevel[kBoardNameBytes];      // name of the board last loaded
+// curlevel and loadboard: world/shell_services.h.
 
-// Reads a board file and loads the shape tables it needs. A read of the cells, the object
-// count, the objects or the player record that delivers nothing ends the program (codes 1 to
-// 4); so does an object count outside 1 to 256 (code 2). A name that cannot be opened is not
-// reported. Damaged contents are made safe: tiles of 600 and above become tile 0, unknown
-// kinds become KILLME (object 0: PLAYER), inventory counts are kept to 0-15 and items
-// outside 0-10 are dropped, and every text ends inside its block.
-void loadboard(const char* name);
 // Writes a board file. The board goes into a new file beside `name` (extension ".$$$"), which
 // takes the place of the old one only when every write was whole. A file that cannot be
 // created or put in place, or a write that fails or writes short (a full disk), ends the
@@ -31,7 +24,9 @@ BoardCheck checkboardfile(const char* name);
 // records announce, each ended by a NUL, up to the file's last byte.
 bool isboardfile(const char* name);
 
-// The slot chooser in the control panel: the slot 0 to 5, or -1 for Escape.
+// The slot chooser in the control panel: the slot 0 to 5, or -1 for Escape. It opens on the
+// slot its cursor was on when it last closed (lastslot).
+extern s16 lastslot;
 s16 loadsavewin(const char* title, const char* empty);
 // 1 when a saved game was restored, 0 when nothing happened.
 s16 loadgame();

@@ -2,6 +2,7 @@
 // in windows (help texts, level-entry texts, menu lines).
 #pragma once
 #include "game/defs.h"
+#include "world/shell_services.h"
 
 namespace rysa {
 
@@ -15,11 +16,10 @@ inline constexpr s16 kBotMsgChars = 59;
 extern s16 botcol;         // colour of the bottom line
 extern s16 levelmsgclock;  // clock when the last level-entry text was put up
 
+// drawstats, putbotmsg and dotextmsg: world/shell_services.h.
 void drawgamewin();
 void drawcmds();
 void drawkeys();
-void drawstats();
-void putbotmsg(const char* text, s16 colour);
 
 // Lines of a text with a known length: lines end with CR; at a line's start, control bytes
 // and bytes of 128 or more are skipped, then a digit 0-7 sets the colour (else 7).
@@ -32,7 +32,6 @@ s16 getline(s16 n, char* buf, s16 upper);
 void printline(vptype* vp, s16 y, s16 n);
 void ourdelay();
 
-void dotextmsg(s16 n);
 void putlevelmsg(s16 n);
 void donelevelmsg();
 

@@ -2,6 +2,7 @@
 // directives that checkpoints leave in newlevel.
 #include "shell/verdan_play.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "game/gamectrl.h"
@@ -44,7 +45,19 @@ struct KeyRun {
 
 s16 upper(s16 k) { return s16(k >= 'a' && k <= 'z' ? k - 32 : k); }
 
+// A board file that is not there is refused before anything is saved or cleared, and the
+// player is told; she stays where the checkpoint put her.
+bool board_missing(const char* board, const char* message) {
+  if (checkboardfile(board) != BoardCheck::Missing) return false;
+  putbotmsg(message, 4);
+  newlevel[0] = 0;
+  return true;
+}
+
 void enter_level(const char* board) {
+  char message[NEWLEVEL_BYTES + 16];
+  std::snprintf(message, sizeof message, "BOARD %s NOT FOUND", board);
+  if (board_missing(board, message)) return;
   oldlevelnum = pl.level;
   putlevelmsg(pl.level);
   saveboard(tempname);
@@ -58,6 +71,7 @@ void enter_level(const char* board) {
 }
 
 void return_from_level() {
+  if (board_missing(tempname, "NO BOARD TO RETURN TO")) return;
   putlevelmsg(0);
   const s16 gems = invcount(INV_GEM);
   const s32 score = pl.score;

@@ -1,10 +1,11 @@
 // The play loop: one game or demo on the loaded board, its keys and the level directives.
 #pragma once
 #include "game/defs.h"
+#include "world/shell_services.h"
 
 namespace rysa {
 
-extern s16 gameover;     // 0 playing; 1 quit or demo over; 2 end of the volume reached
+// gameover: world/shell_services.h.
 extern s16 oldlevelnum;  // the level number kept while a new board is loaded
 extern s16 turtle;       // 1: slow motion, one pass every two ticks
 extern s16 debug;        // 1: the status panel shows the free memory

@@ -29,31 +29,11 @@ constexpr u8 kEndOfInterrupt = 0x20;
 constexpr u8 kReadInService = 0x0B;
 constexpr u8 kDspBusy = 0x80;
 constexpr u8 kDspDirectOutput = 0x10;
-constexpr u32 kSpeakerClock = 1193181;
-constexpr u16 kLowestTone = 18;
 // Status reads between the command byte and the data byte before the byte is written anyway,
 // so that the command never waits for its data.
 constexpr int kDspWaitLimit = 64;
 
 u16 dsp_port() { return u16(pc::ct_io_addx + 0x0C); }
-
-void speaker_silent() {
-  speaker_off();
-  oldfreq = -1;
-}
-
-// A tone of 18 Hz or less changes nothing: the tone that sounds goes on.
-void speaker_tone(u16 f) {
-  if (f <= kLowestTone) return;
-  const u8 gate = pc::inportb(0x61);
-  if ((gate & 3) != 3) {
-    pc::outportb(0x61, u8(gate | 3));
-    pc::outportb(0x43, 0xB6);
-  }
-  const u16 divisor = u16(kSpeakerClock / f);
-  pc::outportb(0x42, u8(divisor));
-  pc::outportb(0x42, u8(divisor >> 8));
-}
 
 void sample_byte() {
   const u16 port = dsp_port();
@@ -83,23 +63,7 @@ bool still_in_service() {
 void bogus_intr() {}
 
 void our_pc_sound() {
-  if (makesound != 1) return;
-  soundcount = s16(soundcount - 1);
-  if (soundcount > 0) return;
-  if (soundptr >= soundlen) {
-    makesound = 0;
-    speaker_silent();
-    return;
-  }
-  const s16 f = freq[soundptr];
-  if (f == -1) {
-    speaker_silent();
-  } else {
-    if (f != oldfreq) speaker_tone(u16(f));
-    oldfreq = f;
-  }
-  soundcount = dur[soundptr];
-  soundptr = s16(soundptr + 1);
+  if (makesound == 1) queue_tick();
 }
 
 void digi_intr() {
@@ -128,7 +92,9 @@ void digi_intr() {
     if (musiccount > music_before) {
       music8int();
       musiccount = musicval;
-      timerset(0, 2, xclockval);
+      // Setting the count restarts it, which delays the next interrupt: only a driver that
+      // plays a song may have changed it.
+      if (pc::ct_music_status != 0) timerset(0, 2, xclockval);
     }
   }
   if (still_in_service()) pc::outportb(kPicCommand, kEndOfInterrupt);

@@ -1,6 +1,6 @@
 // Sound interface on the Sound Blaster kit: every sample loaded at start and played by the
 // game's own timer routine through the DSP's direct output, speaker effects without digital
-// sound, songs by the kit's FM music driver, and the library's texts.
+// sound, and songs by the kit's FM music driver.
 #include "sound_sb/s.h"
 
 #include <algorithm>
@@ -14,23 +14,10 @@
 
 namespace rysa {
 
-s16 soundf = 1;
-s16 vocflag = 1;
-s16 musicflag = 1;
-char* textmsg = nullptr;
-s16 textmsglen = 0;
-const pc::FarWordPtr myclock{0x40, 0x6C};
-
-s32 vocposn[vcl::kSamples];
-s16 voclen[vcl::kSamples];
-s16 vocrate[vcl::kSamples];
-s32 textposn[vcl::kTexts];
-s16 textlen[vcl::kTexts];
 u8* vocptr[vcl::kSamples];
 const u8* xvocptr = nullptr;
 s16 xvoclen = 0;
 s16 vocpri = 0;
-int vocfilehandle = -1;
 u8* music_buffer = nullptr;
 u16 music_length = 0;
 
@@ -39,26 +26,6 @@ namespace {
 constexpr u32 kTimerInputHz = 1193180;
 constexpr u16 kSongReadLimit = 32768;
 constexpr u8 kDspSpeakerOn = 0xD1;
-
-bool valid_sample(s16 n) { return n >= 0 && n < vcl::kSamples; }
-
-// Seeks the open library and reads up to count bytes; the number read (0 on failure).
-int read_at(s32 position, void* to, u16 count) {
-  if (vocfilehandle < 0 || position < 0) return 0;
-  if (pc::dos_seek(vocfilehandle, position, pc::kDosSeekSet) != position) return 0;
-  return std::max(0, pc::dos_read(vocfilehandle, to, count));
-}
-
-void read_header() {
-  std::array<u8, vcl::kHeaderBytes> bytes{};
-  pc::dos_read(vocfilehandle, bytes.data(), u16(bytes.size()));
-  const vcl::Header h = vcl::parse_header(bytes);
-  std::copy(h.vocposn.begin(), h.vocposn.end(), vocposn);
-  std::copy(h.voclen.begin(), h.voclen.end(), voclen);
-  std::copy(h.vocrate.begin(), h.vocrate.end(), vocrate);
-  std::copy(h.textposn.begin(), h.textposn.end(), textposn);
-  std::copy(h.textlen.begin(), h.textlen.end(), textlen);
-}
 
 // Card detection. The flags are kept 0 or 1 (not the card's bits), as the rest of the program
 // tests and stores them.
@@ -125,30 +92,11 @@ std::optional<pc::CmfHeader> song_header() {
 
 void snd_init(const char* name) {
   textmsg = nullptr;
-  for (int n = 0; n < vcl::kSamples; ++n) {
-    vocposn[n] = -1;
-    voclen[n] = 0;
-    vocrate[n] = 0;
-    vocptr[n] = nullptr;
-  }
-  std::fill(std::begin(textposn), std::end(textposn), 0);
-  std::fill(std::begin(textlen), std::end(textlen), 0);
-  std::fill(std::begin(soundmac), std::end(soundmac), nullptr);
-  std::fill(std::begin(soundmaclen), std::end(soundmaclen), 0);
+  clear_library();
+  std::fill(std::begin(vocptr), std::end(vocptr), nullptr);
 
   if (vocflag == 1 && musicflag == 1) detect_card();
-
-  if (name == nullptr || name[0] == 0) {
-    vocflag = 0;
-    return;
-  }
-  vocfilehandle = pc::dos_open(name, pc::kDosRead);
-  if (vocfilehandle < 0) {
-    vocfilehandle = -1;
-    vocflag = 0;
-    return;
-  }
-  read_header();
+  open_library(name);
 }
 
 void snd_do() {
@@ -200,22 +148,7 @@ void snd_play(s16 priority, s16 sound) {
     vocpri = priority;
     return;
   }
-  if (sound >= 0 && sound < vcl::kSequences && soundmac[sound] != nullptr && freq != nullptr &&
-      dur != nullptr)
-    soundadd(priority, std::span<const u8>(soundmac[sound], soundmaclen[sound]));
-}
-
-void text_get(s16 n) {
-  textmsg = nullptr;
-  // Text numbers outside the table name no text.
-  if (n < 0 || n >= vcl::kTexts || textlen[n] <= 0) return;
-  textmsglen = textlen[n];
-  textmsg = static_cast<char*>(pc::dos_alloc(u32(textmsglen)));
-  if (textmsg == nullptr) return;
-  if (read_at(textposn[n], textmsg, u16(textmsglen)) != textmsglen) {
-    pc::dos_free(textmsg);
-    textmsg = nullptr;
-  }
+  speaker_play(priority, sound);
 }
 
 void snd_exit() {
@@ -230,8 +163,7 @@ void snd_exit() {
     pc::dos_free(p);
     p = nullptr;
   }
-  if (vocfilehandle >= 0) pc::dos_close(vocfilehandle);
-  vocfilehandle = -1;
+  close_library();
   // Only a driver that snd_do started is ended (snd_exit may come first, from the error exit).
   if (musicflag && music8int != nullptr && music8int != &bogus_intr) pc::sbfm_terminate();
   music8int = nullptr;

@@ -1,29 +1,24 @@
 // The sound interface on the Sound Blaster kit: the module's own state, for its files and tests.
-// s.cpp: the interface, the library, samples and songs; s_speaker.cpp: the speaker queue and
-// its expansion; digi.cpp: the timer interrupt routine; the instrument table is generated from
-// the same source as the WORX build's instrument file (sounds.cpp in the build folder).
+// s.cpp: the interface, samples and songs; s_speaker.cpp: its speaker queue; digi.cpp: the
+// timer interrupt routine; the instrument table is generated from the same source as the WORX
+// build's instrument file (sounds.cpp in the build folder). The library, the texts and the
+// speaker queue's workings are shared with the other build (sound/).
 #pragma once
 #include <array>
 #include <span>
 
 #include "game/defs.h"
 #include "pc/types.h"
-#include "sound_worx/library.h"
-#include "sound_worx/sounds.h"
+#include "sound/library_file.h"
+#include "sound/speaker.h"
 
 namespace rysa {
 
-// --- samples, texts and songs ---
-extern s32 vocposn[vcl::kSamples];
-extern s16 voclen[vcl::kSamples];
-extern s16 vocrate[vcl::kSamples];
-extern s32 textposn[vcl::kTexts];
-extern s16 textlen[vcl::kTexts];
+// --- samples and songs ---
 extern u8* vocptr[vcl::kSamples];
 extern const u8* xvocptr;
 extern s16 xvoclen;
 extern s16 vocpri;
-extern int vocfilehandle;
 extern u8* music_buffer;
 extern u16 music_length;  // bytes of music_buffer
 
@@ -52,34 +47,22 @@ extern pc::Isr timer8int;
 extern pc::Isr music8int;
 extern void (*pc_sound)();
 extern s16 sampf;
-extern s16 soundoff;
 
 void digi_intr();
 void bogus_intr();
 void our_pc_sound();
-void timerset(s16 channel, s16 mode, u16 count);
-void speaker_off();
 
 // --- speaker effects ---
 inline constexpr int kQueueEntries = 8256;
 inline constexpr int kQueueLimit = 8192;
 
-extern s16* freq;
-extern s16* dur;
-extern s16 soundlen;
-extern s16 soundptr;
-extern s16 soundcount;
-extern s16 makesound;
-extern s16 notepriority;
 extern s16 samppriority;
-extern s16 oldfreq;
-extern u8* soundmac[vcl::kSequences];
-extern u16 soundmaclen[vcl::kSequences];
 
-// The instrument table held in the program: 40 x 128 factors, then 80 step lengths.
-extern const std::array<s16, sounds::kInstruments * sounds::kSteps + sounds::kStepLengths> SOUNDS;
+// The instrument table held in the program, in the layout of the instrument file.
+extern const std::array<u8, sounds::kTableBytes> SOUNDS;
 
-void soundadd(s16 priority, std::span<const u8> sequence);
+// sampadd as this build has it: an instrument note that finds the queue played out (the
+// routine has played everything queued so far) empties it first and records the priority.
 void sampadd(s16 k, s16 count, s16 steplen, s16 note, s16 priority);
 // snd_do's share of the speaker: the queue buffers and the sequences.
 void load_speaker_effects();

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "sound_worx/library.h"
+#include "sound/library.h"
 
 namespace mksound {
 
@@ -16,6 +16,9 @@ constexpr double kRate = rysa::vcl::kSampleRate;
 constexpr double kPi = 3.14159265358979323846;
 // A sample must fit a cache slot of the WORX build.
 constexpr std::size_t kMaxBytes = 6112;
+// Every sample fades in from and out to the silence level 80h over its first and last 4 ms:
+// a player that holds the last byte until the next sample then holds silence.
+constexpr double kEdgeMs = 4;
 
 [[noreturn]] void fail(const std::string& where, const std::string& what) {
   throw std::runtime_error(where + ": " + what);
@@ -131,9 +134,11 @@ std::vector<std::uint8_t> synthesise(const std::vector<Layer>& layers, unsigned 
       mix[first + i] += s * v;
     }
   }
+  const double edge = std::max(1.0, kEdgeMs * kRate / 1000);
   std::vector<std::uint8_t> out(count);
   for (std::size_t i = 0; i < count; ++i) {
-    const double x = std::clamp(mix[i], -1.0, 1.0);
+    const double from_edge = double(std::min(i, count - 1 - i));
+    const double x = std::clamp(mix[i], -1.0, 1.0) * std::min(1.0, from_edge / edge);
     out[i] = std::uint8_t(std::lround(128 + 127 * x));
   }
   return out;

@@ -10,11 +10,10 @@
 #include "game/grasm.h"
 #include "game/grl.h"
 #include "pc/api.h"
-#include "shell/verdan.h"
-#include "shell/verdan_panels.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
 #include "world/rplayer.h"
+#include "world/shell_services.h"
 
 namespace rysa {
 

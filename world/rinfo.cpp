@@ -5,8 +5,7 @@
 
 #include "game/build.h"
 #include "pc/dos.h"
-#include "shell/rvol.h"
-#include "shell/verdan.h"
+#include "world/shell_services.h"
 
 namespace rysa {
 

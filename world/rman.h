@@ -90,6 +90,8 @@ u16 kindflagsof(s16 kind);
 s16 cando(s16 o, s16 x, s16 y, s16 mask);
 s16 objdo(s16 o, s16 x, s16 y, s16 mask);
 void moveobj(s16 o, s16 x, s16 y);
+// True when moveobj would store (x, y) unchanged: object o fits there within the board's limits.
+bool onboard(s16 o, int x, int y);
 s16 justmove(s16 o, s16 x, s16 y);
 s16 trymove(s16 o, s16 x, s16 y);
 s16 trymovey(s16 o, s16 x, s16 y);

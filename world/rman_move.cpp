@@ -3,9 +3,9 @@
 
 #include "game/gamectrl.h"
 #include "game/sound.h"
-#include "shell/verdan.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
+#include "world/shell_services.h"
 
 namespace rysa {
 
@@ -74,6 +74,11 @@ void moveobj(s16 o, s16 x, s16 y) {
   objtype& obj = objs[o];
   obj.y = clamp_to(y, 1008 - obj.yl);
   obj.x = clamp_to(x, 2032 - obj.xl);
+}
+
+bool onboard(s16 o, int x, int y) {
+  const objtype& obj = objs[o];
+  return x == clamp_to(x, 2032 - obj.xl) && y == clamp_to(y, 1008 - obj.yl);
 }
 
 s16 justmove(s16 o, s16 x, s16 y) {

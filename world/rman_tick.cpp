@@ -1,8 +1,8 @@
 // The update tick: tile animation near the view, object updates and touches, the bottom line.
-#include "shell/verdan.h"
 #include "world/refresh.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
+#include "world/shell_services.h"
 
 namespace rysa {
 

@@ -8,13 +8,11 @@
 #include "game/macro.h"
 #include "game/sound.h"
 #include "game/win.h"
-#include "shell/verdan.h"
-#include "shell/verdan_panels.h"
-#include "shell/verdan_play.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
 #include "world/robj.h"
 #include "world/rplayer.h"
+#include "world/shell_services.h"
 
 namespace rysa {
 

@@ -4,11 +4,10 @@
 #include <iterator>
 
 #include "game/grl.h"
-#include "shell/verdan.h"
-#include "shell/verdan_panels.h"
 #include "world/rinfo.h"
 #include "world/robj.h"
 #include "world/rplayer.h"
+#include "world/shell_services.h"
 
 namespace rysa {
 

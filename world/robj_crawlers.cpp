@@ -1,6 +1,8 @@
 // Segmented crawlers and the track runner: the snake, which grows shorter with every hit; the
 // crocodile, which only a hit from behind kills; and the runner, which follows a track of
 // cells holding one tile and turns at random where it bends.
+#include <algorithm>
+
 #include "game/sound.h"
 #include "world/refresh.h"
 #include "world/rinfo.h"
@@ -33,6 +35,8 @@ s16 player_side(s16 o) {
 // turns back where it cannot crawl on.
 s16 crawlstep(s16 o) {
   objtype& c = objs[o];
+  // A grace from a board outside 0-16 is brought into range: a negative one would never end.
+  c.stat = std::clamp<s16>(c.stat, 0, HIT_GRACE);
   if (c.stat > 0) c.stat = s16(c.stat - 1);
   c.cnt = wrapidx(c.cnt + 1, 4);
   if (!crawl(o, c.xd, 0)) c.xd = s16(-c.xd);
@@ -159,7 +163,12 @@ s16 msg_pac(s16 o, s16 msg, s16 arg) {
       if ((p.x & 15) == 0 && (p.y & 15) == 0) {
         const int cx = p.x >> 4, cy = p.y >> 4;
         const int track = tracktile(cx, cy);
-        auto ahead = [&](int dx, int dy) { return track >= 0 && tracktile(cx + dx, cy + dy) == track; };
+        // A cell where the board's limits would not let it stand (the last column or row) is
+        // off the track.
+        auto ahead = [&](int dx, int dy) {
+          return track >= 0 && onboard(o, 16 * (cx + dx), 16 * (cy + dy)) &&
+                 tracktile(cx + dx, cy + dy) == track;
+        };
         const int sx = sgn(p.xd), sy = sgn(p.yd);
         int dx = sx, dy = sy;
         if (dx == 0 && dy == 0) {

@@ -3,12 +3,12 @@
 #include "game/gamectrl.h"
 #include "game/grl.h"
 #include "game/sound.h"
-#include "shell/verdan.h"
 #include "world/refresh.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
 #include "world/robj.h"
 #include "world/rplayer.h"
+#include "world/shell_services.h"
 
 namespace rysa {
 
@@ -196,14 +196,15 @@ s16 msg_elev(s16 o, s16 msg, s16 arg) {
       if (dy1 < 0) {
         p.yd = 0;
         if (e.substat != -1) snd_play(2, 29);
-        if (justmove(0, p.x, s16((cy - 2) * 16)) != 0) {
+        // Where the board's limits would shift the lift off its shaft, it does not move.
+        if (onboard(o, e.x, e.y - 16) && justmove(0, p.x, s16((cy - 2) * 16)) != 0) {
           moveobj(o, e.x, s16(e.y - 16));
           changecell(cx, cy, TILE_SHAFT);
         }
       } else if (dy1 > 0) {
         p.yd = 0;
         if (e.substat != 1) snd_play(2, 30);
-        if (tileat(cx, cy + 1) == TILE_SHAFT) {
+        if (tileat(cx, cy + 1) == TILE_SHAFT && onboard(o, e.x, e.y + 16)) {
           changecell(cx, cy + 1, tileat(cx, cy));
           moveobj(o, e.x, s16(e.y + 16));
           justmove(0, p.x, s16(cy * 16));
@@ -215,7 +216,7 @@ s16 msg_elev(s16 o, s16 msg, s16 arg) {
     case MSG_UPDATE:
       if (e.stat > 0) e.stat = s16(e.stat - 1);
       // Unused for a while, the lift sinks back one cell a tick; cnt -1 keeps it where it is.
-      if (e.stat == 0 && e.cnt != -1 && tileat(cx, cy + 1) == TILE_SHAFT) {
+      if (e.stat == 0 && e.cnt != -1 && tileat(cx, cy + 1) == TILE_SHAFT && onboard(o, e.x, e.y + 16)) {
         changecell(cx, cy + 1, tileat(cx, cy));
         moveobj(o, e.x, s16(e.y + 16));
         return 1;

@@ -46,7 +46,8 @@ s16 msg_expl1(s16 o, s16 msg, s16) {
     }
     case MSG_UPDATE:
       d.cnt = s16(d.cnt + 1);
-      if (d.cnt >= DEBRIS_LIFE || !onscreen(o)) {
+      // An age outside 1..40 (read from a board) ends the piece as well.
+      if (d.cnt < 1 || d.cnt >= DEBRIS_LIFE || !onscreen(o)) {
         killobj(o);
         return 1;
       }
@@ -68,7 +69,7 @@ s16 msg_expl2(s16 o, s16 msg, s16) {
       return 0;
     case MSG_UPDATE:
       f.cnt = s16(f.cnt + 1);
-      if (f.cnt >= FLASH_LIFE || !onscreen(o)) killobj(o);
+      if (f.cnt < 1 || f.cnt >= FLASH_LIFE || !onscreen(o)) killobj(o);
       return 1;
     default:
       return 0;

@@ -171,7 +171,8 @@ s16 msg_demon(s16 o, s16 msg, s16 arg) {
       const bool chance = moved && rndn(36) == 0;
       if ((!moved || chance) && d.extra == 0) {
         pointvect(0, o, &d.xd, &d.yd, 4);
-        const s16 ball = addobj(FIREBALL, d.x, d.y);
+        // On her exact spot the throw has no direction: a still fireball would never leave.
+        const s16 ball = d.xd != 0 || d.yd != 0 ? addobj(FIREBALL, d.x, d.y) : s16(0);
         if (ball != 0) {
           objs[ball].xd = d.xd;
           objs[ball].yd = d.yd;
@@ -268,7 +269,7 @@ s16 msg_beeswarm(s16 o, s16 msg, s16 arg) {
       return 0;
     case MSG_UPDATE: {
       s.stat = s16(s.stat + 1);
-      if (s.stat > SWARM_LIFE) {
+      if (s.stat < 1 || s.stat > SWARM_LIFE) {  // an age from a board outside 0..160 ends it too
         killobj(o);
         return 1;
       }

@@ -2,12 +2,11 @@
 // statue, the skull and the vine spider. None of them can be killed.
 #include "game/macro.h"
 #include "game/sound.h"
-#include "shell/rvol.h"
-#include "shell/verdan_panels.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
 #include "world/robj_util.h"
 #include "world/rplayer.h"
+#include "world/shell_services.h"
 
 namespace rysa {
 

@@ -5,11 +5,10 @@
 #include "game/gr.h"
 #include "game/sound.h"
 #include "game/win.h"
-#include "shell/verdan.h"
-#include "shell/verdan_panels.h"
 #include "world/refresh.h"
 #include "world/rman.h"
 #include "world/robj_util.h"
+#include "world/shell_services.h"
 
 namespace rysa {
 

@@ -3,7 +3,7 @@
 
 #include "game/grl.h"
 #include "game/random.h"
-#include "shell/verdan.h"
+#include "world/shell_services.h"
 
 namespace rysa {
 

@@ -5,13 +5,11 @@
 #include <cstring>
 
 #include "game/sound.h"
-#include "shell/rvol.h"
-#include "shell/verdan.h"
-#include "shell/verdan_board.h"
 #include "world/refresh.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
 #include "world/robj.h"
+#include "world/shell_services.h"
 
 namespace rysa {
 
@@ -113,10 +111,15 @@ void playerkill(s16 o) {
   killobj(o);
 }
 
+bool playersafe() {
+  const objtype& p = objs[0];
+  return p.kind == PLAYER && (statflags(p.stat) & ST_SAFE) != 0;
+}
+
 void p_ouch(s16 amount, s16 type) {
   objtype& p = objs[0];
   if (p.kind == TINY) return;
-  if (p.kind == PLAYER && (statflags(p.stat) & ST_SAFE)) return;
+  if (playersafe()) return;
   const s16 rest = s16(amount - invcount(INV_SHIELD));
   if (rest <= 0) return;
 
@@ -143,7 +146,7 @@ void p_ouch(s16 amount, s16 type) {
 
 void hitplayer(s16 o) {
   if (o < 0 || o >= OBJ_TABLE) return;
-  if (objs[o].hitdelay == 0 && !(statflags(objs[0].stat) & ST_SAFE)) p_ouch(1, 0);
+  if (objs[o].hitdelay == 0 && !playersafe()) p_ouch(1, 0);
   objs[o].hitdelay = HIT_COOLDOWN;
 }
 

@@ -62,6 +62,8 @@ void resetplayer();
 
 void addscore(s16 points, s16 x, s16 y);
 void playerkill(s16 o);
+// The own form while rising at a checkpoint or dying; the other forms ignore their state.
+bool playersafe();
 void p_ouch(s16 amount, s16 type);
 // A creature's touch of the player: one point of damage unless its cool-down runs.
 void hitplayer(s16 o);

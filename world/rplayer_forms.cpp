@@ -8,12 +8,11 @@
 #include "game/grl.h"
 #include "game/random.h"
 #include "game/sound.h"
-#include "shell/verdan.h"
-#include "shell/verdan_panels.h"
 #include "world/refresh.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
 #include "world/rplayer.h"
+#include "world/shell_services.h"
 
 namespace rysa {
 
@@ -77,7 +76,8 @@ s16 fish_update() {
   if (fire2 != 0) {
     fire2off = 1;
     snd_play(1, SND_FISH_SHOT);
-    // Facing right, the shot starts behind her and flies through her; kept as it is.
+    // Whichever way she faces, the shot starts behind her and flies through her (it touches
+    // nothing of hers); kept as it is.
     const s16 bx = p.substat >= 0 ? s16(p.x - 8) : s16(p.x + 24);
     const s16 b = addobj(FISHBULLET, bx, p.y);
     if (b != 0) objs[b].xd = s16(8 * sign(p.substat) + 4 * sign(p.xd));
@@ -213,6 +213,7 @@ void calc_scroll(s16 look) {
 
 void playerxfm(s16 item) {
   if (item < 0 || item >= NUM_ITEMS) return;  // not an item: no form, no text
+  if (playersafe()) return;                    // nothing changes her while she dies or rises
   objtype& p = objs[0];
   const s16 kind = form_of(item);
   if (p.kind == kind) return;

@@ -6,12 +6,10 @@
 #include "game/grl.h"
 #include "game/random.h"
 #include "game/sound.h"
-#include "shell/rvol.h"
-#include "shell/verdan.h"
-#include "shell/verdan_panels.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
 #include "world/rplayer.h"
+#include "world/shell_services.h"
 
 namespace rysa {
 

@@ -5,10 +5,9 @@
 
 #include "game/grl.h"
 #include "game/sound.h"
-#include "shell/verdan.h"
-#include "shell/verdan_panels.h"
 #include "world/rman.h"
 #include "world/rplayer.h"
+#include "world/shell_services.h"
 
 namespace rysa {
 
@@ -52,6 +51,13 @@ void missile_kill(s16 victim) {
   snd_play(3, SND_KILL);
 }
 
+// A trymove result by (dx, dy) that moved nothing: none of the move was possible, or only a
+// part of it that goes nowhere (the vertical part of a straight throw into a wall, the sideways
+// part of a drop onto the floor). The knife then stops instead of hovering where it is.
+bool stopped(s16 moved, s16 dx, s16 dy) {
+  return moved == 0 || (moved == 2 && dy == 0) || (moved == 4 && dx == 0);
+}
+
 s16 knife_update(s16 o) {
   objtype& k = objs[o];
   if (k.statcount > 0) {
@@ -62,12 +68,12 @@ s16 knife_update(s16 o) {
       k.xd = std::clamp<s16>(s16(k.xd + sx), -8, 8);
       k.yd = std::clamp<s16>(s16(k.yd + sy), -4, 4);
     }
-    if (trymove(o, s16(k.x + k.xd), s16(k.y + k.yd)) == 0 || k.statcount > KNIFE_FLIGHT)
-      k.statcount = KNIFE_DROPPING;
+    const s16 moved = trymove(o, s16(k.x + k.xd), s16(k.y + k.yd));
+    if (stopped(moved, k.xd, k.yd) || k.statcount > KNIFE_FLIGHT) k.statcount = KNIFE_DROPPING;
     return 1;
   }
   if (k.statcount == KNIFE_DROPPING) {
-    if (trymove(o, k.x, s16(k.y + 1)) == 0) k.statcount = 0;
+    if (stopped(trymove(o, k.x, s16(k.y + 1)), 0, 1)) k.statcount = 0;
     return 1;
   }
   return 0;  // lying still

@@ -3,11 +3,11 @@
 #include "game/grl.h"
 #include "game/macro.h"
 #include "game/sound.h"
-#include "shell/verdan.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
 #include "world/robj.h"
 #include "world/rplayer.h"
+#include "world/shell_services.h"
 
 namespace rysa {
 

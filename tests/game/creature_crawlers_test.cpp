@@ -68,6 +68,21 @@ TEST_F(Crawlers, SnakeHitDuringItsGraceKeepsItsLength) {
   EXPECT_EQ(objs[s].xl, 40);
 }
 
+// A grace counter read from a board outside 0 to 16 is brought into range at the first update:
+// a negative one would never run out, a huge one would last for minutes.
+TEST_F(Crawlers, AGraceFromABoardOutsideItsRangeEndsInTime) {
+  for (s8 kind : {SNAKE, CROC}) {
+    for (s16 grace : {s16(-1), s16(-32768), s16(17), s16(32767)}) {
+      SCOPED_TRACE(testing::Message() << kindname[kind] << " grace " << grace);
+      initobjs();
+      const s16 c = crawler(kind, 400, 2);
+      objs[c].stat = grace;
+      for (int t = 0; t < 16; ++t) update(c);
+      EXPECT_EQ(objs[c].stat, 0);
+    }
+  }
+}
+
 struct SnakeLook {
   s16 xd, xl, cnt;
   std::vector<Drawn> shapes;  // x, y relative to the snake at (200, 144)
@@ -244,6 +259,8 @@ class Track : public Creatures {
     paint(8, 2, 8, 6, TRACK);
     paint(4, 6, 12, 6, TRACK);
     paint(20, 10, 20, 10, TRACK);  // a single cell of track
+    paint(125, 30, 127, 30, TRACK);  // runs into the last column
+    paint(30, 61, 30, 63, TRACK);    // and into the last row
   }
   static s16 runner(int col, int row, s16 speed, s16 xd = 0, s16 yd = 0) {
     const s16 p = place(PAC, s16(col * 16), s16(row * 16), xd, yd);
@@ -278,6 +295,9 @@ TEST_F(Track, RunnerTurnsOnlyWhereTheTrackBendsTakingItsDrawsInOrder) {
       {"standing, R(2) = 0: right", 2, 2, 0, 0, 1, 16, 0, 1},
       {"standing, R(2) = 1: down, off the track, then a turn", 2, 2, 0, 0, 4, 16, 0, 2},
       {"standing on a single cell", 20, 10, 0, 0, 1, 0, 0, 2},
+      // No object stands in the last column or row: there the track counts as ended.
+      {"the last column", 126, 30, 16, 0, 1, -16, 0, 1},
+      {"the last row", 30, 62, 0, 16, 1, 0, -16, 1},
   };
   for (const Turn& c : cases) {
     SCOPED_TRACE(c.what);

@@ -109,6 +109,34 @@ TEST_F(Effects, DebrisAndFlashVanishOnceOffScreen) {
   }
 }
 
+// An age read from a board outside its range ends the object at its first update, as the
+// last age of its range does; it does not count its way back from far away.
+TEST_F(Effects, AnAgeOutsideItsRangeEndsTheObjectAtOnce) {
+  struct Case {
+    s8 kind;
+    s16 objtype::*age;
+    s16 value;
+    bool ends;
+  };
+  const Case cases[] = {
+      {EXPL1, &objtype::cnt, 0, false},      {EXPL1, &objtype::cnt, 39, true},
+      {EXPL1, &objtype::cnt, 32767, true},   {EXPL1, &objtype::cnt, -1, true},
+      {EXPL1, &objtype::cnt, -32768, true},  {EXPL2, &objtype::cnt, 0, false},
+      {EXPL2, &objtype::cnt, 8, true},       {EXPL2, &objtype::cnt, 32767, true},
+      {EXPL2, &objtype::cnt, -3, true},      {BEESWARM, &objtype::stat, 0, false},
+      {BEESWARM, &objtype::stat, 160, true}, {BEESWARM, &objtype::stat, 32767, true},
+      {BEESWARM, &objtype::stat, -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << kindname[c.kind] << " aged " << c.value);
+    initobjs();
+    const s16 o = place(c.kind, 100, 100);
+    objs[o].*c.age = c.value;
+    update(o);
+    EXPECT_EQ(objs[o].kind, c.ends ? s8(KILLME) : c.kind);
+  }
+}
+
 // The flash is centred on the object and stands on its bottom edge.
 TEST_F(Effects, Explode2StandsTheFlashOnTheObject) {
   struct Case {

@@ -149,6 +149,19 @@ TEST_F(Flyers, DemonBlockedOnEveryMoveThrowsEveryTick) {
   EXPECT_EQ(objs[d].x, 160);
 }
 
+// On the player's exact spot the throw has no direction: no still fireball is left behind,
+// and the draws after the throw are taken as ever.
+TEST_F(Flyers, DemonOnThePlayersSpotThrowsNothing) {
+  paint(9, 9, 12, 12, WALL);  // every move fails: it throws on every tick
+  objs[0].x = 160;
+  objs[0].y = 160;
+  const s16 d = place(DEMON, 160, 160, 2, 0);
+  rnd_set(5);
+  ticks(d, 3);
+  EXPECT_EQ(count(FIREBALL), 0);
+  EXPECT_EQ(rnd_state, rnd_after(5, 5)) << "R(2), then R(5) twice or nothing, each tick";
+}
+
 TEST_F(Flyers, BribedDemonNeitherHurtsNorThrows) {
   paint(9, 9, 12, 12, WALL);
   paint(10, 10, 11, 11, AIR);

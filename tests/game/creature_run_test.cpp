@@ -128,10 +128,11 @@ INSTANTIATE_TEST_SUITE_P(Volumes, CreatureRun,
                          ::testing::Values(Volume{1, "6.ry1"}, Volume{2, "5.ry2"}, Volume{3, "7.ry3"}),
                          volume_name);
 // The hazards and guardians, then the crawlers, runners and texts. By the hazard levels' first
-// half second only a zapper hums; their vine spiders and bolls come into view a little later.
+// half second only a zapper hums; their vine spiders and bolls come into view a little later
+// (volume 3's spider later still).
 INSTANTIATE_TEST_SUITE_P(Hazards, CreatureRun,
                          ::testing::Values(Volume{1, "10.ry1", 8}, Volume{2, "10.ry2", 8},
-                                           Volume{3, "10.ry3", 8}),
+                                           Volume{3, "10.ry3", 8.5}),
                          volume_name);
 INSTANTIATE_TEST_SUITE_P(Crawlers, CreatureRun,
                          ::testing::Values(Volume{1, "11.ry1"}, Volume{2, "11.ry2"}, Volume{3, "11.ry3"}),

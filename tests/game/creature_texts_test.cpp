@@ -199,6 +199,17 @@ TEST_F(Spots, AnythingThatTouchesASpotShowsItsText) {
   EXPECT_EQ(look(spot), std::vector<Drawn>{});  // invisible
 }
 
+// A spot's text of any length puts up only what the bottom line holds, from its start.
+TEST_F(Spots, ALongTextPutsUpItsStart) {
+  std::string text(65535, 'B');
+  text[0] = 'A';
+  text[8192] = text[32768] = 'Z';
+  pc::dos_free(objs[spot].text);
+  give_text(spot, text.c_str());
+  sendmsg(spot, MSG_TOUCH, 0);
+  EXPECT_EQ(bottom(), "A" + std::string(58, 'B'));
+}
+
 // The whole update tick: an ant walks across a spot, far from the player.
 TEST_F(Spots, ACreatureWalkingOverASpotPutsUpItsText) {
   paint(0, 10, 30, 10, WALL);

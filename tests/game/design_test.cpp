@@ -119,6 +119,24 @@ TEST_F(Editor, KeysChangeTheBoard) {
       {"Escape at Clear? keeps them even after a yes typed",
        [] { bd[5][5] = kBrick; }, {k(Key::Z), t("y"), k(Key::Escape)},
        [] { EXPECT_EQ(tile(5, 5), kBrick); }},
+      {"a yes/no question starts empty, whatever name was typed before",
+       [] {
+         bd[5][5] = kBrick;
+         put(APPLE, 3, 3);
+       },
+       {k(Key::L), t("yard.ry1"), k(Key::Enter), k(Key::Z), k(Key::Enter), k(Key::N),
+        k(Key::Enter)},
+       [] {
+         EXPECT_EQ(tile(5, 5), kBrick);
+         EXPECT_EQ(numobjs, 2);
+       }},
+      {"a name typed at an escaped prompt is not the next default", nullptr,
+       {k(Key::S), t("one.ry1"), k(Key::Enter), k(Key::L), t("two.ry1"), k(Key::Escape),
+        k(Key::S), k(Key::Enter)},
+       [this] {
+         EXPECT_TRUE(fs::exists(drive / "one.ry1"));
+         EXPECT_FALSE(fs::exists(drive / "two.ry1"));
+       }},
       {"N with Y starts a new board", [] {
          bd[5][5] = kBrick;
          put(APPLE, 3, 3);
@@ -487,8 +505,8 @@ TEST_F(Editor, SaveAndLoadKeepCellsObjectsAndTexts) {
   const s16 o = put(TXTMSG, 4, 4);
   objs[o].text = static_cast<char*>(pc::dos_alloc(4));
   std::strcpy(objs[o].text, "ABC");
-  // Saved, changed and saved again with Enter at once at Save: (the name last typed), cleared
-  // (whose answer takes the shared buffer), then loaded by name.
+  // Saved, changed and saved again with Enter at once at Save: (the name last typed), cleared,
+  // then loaded by name.
   edit({k(Key::S), t("mine.ry1"), k(Key::Enter), k(Key::Space), k(Key::S), k(Key::Enter),
         k(Key::Z), t("y"), k(Key::Enter), k(Key::L), t("mine.ry1"), k(Key::Enter)});
   EXPECT_EQ(tile(C, R), 1);

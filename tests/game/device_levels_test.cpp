@@ -86,10 +86,30 @@ TEST_F(DeviceLevel, Volume1Dungeon) {
   EXPECT_EQ(pl.score, 12 + 23 + 6);
 }
 
-// Climbs the ladder in the cell column x until she stands at the top, then steps right.
-void climb_out(DeviceLevel& t, s16 top) {
-  for (int i = 0; i < 80 && objs[0].y > top; ++i) t.step(0, -1);
-  for (int i = 0; i < 8; ++i) t.step(1, 0);
+// Off the ladder that the button builds, with held keys: Up until her feet are above the upper
+// floor and on for `more` ticks (at the top she falls back and grabs the ladder again), no key
+// for a moment, then Right.
+void climb_off_the_ladder(DeviceLevel& t, int more) {
+  int up = 0;
+  for (int i = 0; i < 200 && up <= more; ++i) {
+    t.step(0, -1);
+    if (objs[0].y <= 160) ++up;
+  }
+  for (int i = 0; i < 8; ++i) t.step(0, 0);
+  for (int i = 0; i < 12; ++i) t.step(1, 0);
+}
+
+TEST_F(DeviceLevel, Volume1LadderIsLeftWithHeldKeys) {
+  for (int more : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 20, 40}) {
+    SCOPED_TRACE(more);
+    enter("9.ry1", 9);
+    walk_to(384);
+    ASSERT_EQ(tile(24, 12), TILE_VBRIDGE) << "the button built the ladder";
+    climb_off_the_ladder(*this, more);
+    EXPECT_EQ(objs[0].stat, 0) << where();
+    EXPECT_EQ(objs[0].y, 160) << where();
+    EXPECT_GT(objs[0].x, 400) << where();
+  }
 }
 
 TEST_F(DeviceLevel, Volume1LastRoadEndsTheVolume) {
@@ -98,12 +118,15 @@ TEST_F(DeviceLevel, Volume1LastRoadEndsTheVolume) {
   EXPECT_EQ(invcount(INV_SHIELD), 1);
   EXPECT_EQ(live(STALAG), 0) << "the pad set them off and they shattered before she came";
   EXPECT_EQ(tile(24, 12), TILE_VBRIDGE) << "the button built the ladder";
-  climb_out(*this, 160);
+  climb_off_the_ladder(*this, 6);
   EXPECT_EQ(tile(16, 19), 163) << "the gate fell behind her";
   EXPECT_EQ(objs[0].y, 160) << where();
   walk_to(616);
   EXPECT_EQ(pl.score, 125) << "five touches of the saucer";
-  while ((info[TILE_BLINK].flags & TF_NOFLOOR) && gamecount < 1000) step(0, 0);
+  // The blinking bridge: she waits until it has vanished and come back.
+  auto blink_floor = [] { return (info[TILE_BLINK].flags & TF_NOFLOOR) == 0; };
+  for (int i = 0; i < 200 && blink_floor(); ++i) step(0, 0);
+  for (int i = 0; i < 200 && !blink_floor(); ++i) step(0, 0);
   walk_to(1200);
   EXPECT_EQ(gameover, 2) << where();
   EXPECT_EQ(pl.score, 131);

@@ -294,6 +294,44 @@ TEST_F(Lift, AtTheBoardsEdges) {
   EXPECT_EQ(objs[e].y, 0);
 }
 
+// Objects keep out of the last column and row; a lift placed there, or moving there, stays
+// where it is, on its shaft, instead of being shifted away from the cells it changes.
+TEST_F(Lift, StaysOnItsShaftWhereTheBoardsLimitsWouldShiftIt) {
+  struct Case {
+    const char* what;
+    int col, row;
+    s16 dy;         // held during one touch; 0: left alone to sink
+    int shaft_row;  // a shaft cell in its column, -1: none
+  };
+  const Case cases[] = {
+      {"up in the last column", 127, 20, -1, -1},
+      {"down in the last column", 127, 20, 1, 21},
+      {"sinking in the last column", 127, 20, 0, 21},
+      {"down into the last row", 10, 62, 1, 63},
+      {"sinking into the last row", 10, 62, 0, 63},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (auto& column : bd)
+      for (u16& cell : column) cell = 0;
+    objs[e].x = s16(16 * c.col);
+    objs[e].y = s16(16 * c.row);
+    objs[e].stat = 0;
+    if (c.shaft_row >= 0) bd[c.col][c.shaft_row] = TILE_SHAFT;
+    place_player(s16(std::min(16 * c.col, 2016)), s16(16 * c.row - 16));
+    const s16 her_y = objs[0].y;
+    if (c.dy != 0) ride(c.dy);
+    for (int t = 0; t < 8; ++t) sendmsg(e, MSG_UPDATE, 0);
+    EXPECT_EQ(objs[e].x, 16 * c.col);
+    EXPECT_EQ(objs[e].y, 16 * c.row);
+    EXPECT_EQ(objs[0].y, her_y);
+    EXPECT_EQ(tile(c.col, c.row), 0);
+    if (c.shaft_row >= 0) {
+      EXPECT_EQ(tile(c.col, c.shaft_row), TILE_SHAFT);
+    }
+  }
+}
+
 TEST_F(HandlerTest, WiseManWalksEveryOtherTickTurnsAtWallsAndSpeaks) {
   fill_row(11, 0, 30, STONE);
   bd[12][10] = STONE;

@@ -26,7 +26,7 @@
 #include "shell/rvol.h"
 #include "shell/verdan.h"
 #include "shell/verdan_panels.h"
-#include "sound_worx/library.h"
+#include "sound/library.h"
 #include "tests/game/test_dirs.h"
 #include "world/rinfo.h"
 #include "world/rman.h"

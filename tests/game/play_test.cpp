@@ -400,6 +400,38 @@ TEST_F(PlayLoop, EnteringAndLeavingALevelCarriesScoreAndGems) {
   }
 }
 
+// A checkpoint that names a board that is not there, or a level's exit with no board to return
+// to, leaves the game as it is and says so.
+TEST_F(PlayLoop, AMissingBoardIsRefusedBeforeAnythingIsCleared) {
+  struct Case {
+    const char* directive;
+    const char* message;
+  };
+  for (const Case& c : {Case{"9.ry1", "BOARD 9.ry1 NOT FOUND"}, Case{"!", "NO BOARD TO RETURN TO"}}) {
+    SCOPED_TRACE(c.directive);
+    start_map();
+    const s16 objects = numobjs;
+    s16 x = 0, y = 0;
+    at_ms(200, [&] {
+      x = objs[0].x;
+      y = objs[0].y;
+      std::strcpy(newlevel, c.directive);
+    });
+    std::string bottom;
+    bool kept = false;
+    at_ms(600, [&] {
+      bottom = botmsg;
+      kept = numobjs == objects && objs[0].x == x && objs[0].y == y && newlevel[0] == 0;
+    });
+    quit_at(1000);
+    run_game();
+    EXPECT_EQ(bottom, c.message);
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(curlevel, std::string(mapboard));
+    EXPECT_FALSE(fs::exists(drive / "temp"));
+  }
+}
+
 // The whole program: a new game from the menu shows the map in the game window; a confirmed
 // quit goes back to the menu, which Escape leaves.
 TEST(PlayProgram, NewGameShowsTheMapAndQuitsBackToTheMenu) {

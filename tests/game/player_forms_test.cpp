@@ -133,7 +133,7 @@ TEST_F(PlayerForms, TransformationKeepsTheFeetLevelAndTakesEveryToken) {
 
 struct XfmCase {
   const char* what;
-  s16 kind, x, y;
+  s16 kind, stat, x, y;
   std::vector<std::pair<int, int>> walls;  // cells
   s16 item;
   s16 want_kind, want_x, want_y;
@@ -142,14 +142,17 @@ struct XfmCase {
 
 TEST_F(PlayerForms, TransformationTriesFeetThenTopAndMayBeRefused) {
   const XfmCase cases[] = {
-      {"feet level", PLAYER, 67, 128, {}, INV_FROG, RYSAFROG, 64, 150, "POOF!"},
-      {"top level when the feet do not fit", PLAYER, 64, 128, {{5, 9}}, INV_FISH, RYSAFISH, 64,
+      {"feet level", PLAYER, 0, 67, 128, {}, INV_FROG, RYSAFROG, 64, 150, "POOF!"},
+      {"top level when the feet do not fit", PLAYER, 0, 64, 128, {{5, 9}}, INV_FISH, RYSAFISH, 64,
        128, "KABOOM!"},
-      {"refused when neither fits", PLAYER, 64, 128, {{5, 9}, {5, 8}}, INV_FISH, PLAYER, 64, 128,
-       ""},
-      {"the map walker turns too", TINY, 83, 100, {}, INV_BIRD, RYSABIRD, 80, 94, "ZZZZZZZT!"},
-      {"back to her own form", RYSAFISH, 100, 60, {}, INV_HUMAN, PLAYER, 96, 44, "FOOF!"},
-      {"not an item", PLAYER, 67, 128, {}, 11, PLAYER, 67, 128, ""},
+      {"refused when neither fits", PLAYER, 0, 64, 128, {{5, 9}, {5, 8}}, INV_FISH, PLAYER, 64,
+       128, ""},
+      {"the map walker turns too", TINY, 4, 83, 100, {}, INV_BIRD, RYSABIRD, 80, 94, "ZZZZZZZT!"},
+      {"back to her own form", RYSAFISH, 0, 100, 60, {}, INV_HUMAN, PLAYER, 96, 44, "FOOF!"},
+      {"not an item", PLAYER, 0, 67, 128, {}, 11, PLAYER, 67, 128, ""},
+      {"nothing while she dies", PLAYER, 5, 67, 128, {}, INV_FISH, PLAYER, 67, 128, ""},
+      {"nothing while she rises", PLAYER, 4, 67, 128, {}, INV_FROG, PLAYER, 67, 128, ""},
+      {"a form ignores its state", RYSAFROG, 4, 67, 150, {}, INV_HUMAN, PLAYER, 64, 128, "FOOF!"},
   };
   for (const XfmCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -157,6 +160,7 @@ TEST_F(PlayerForms, TransformationTriesFeetThenTopAndMayBeRefused) {
     paint(0, 10, 127, 10, WALL);
     for (auto [col, row] : c.walls) bd[col][row] = WALL;
     become(c.kind, c.x, c.y);
+    objs[0].stat = c.stat;
     pl.numinv = 0;
     addinv(INV_BIRD);
     botmsg[0] = 0;

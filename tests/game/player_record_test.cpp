@@ -318,17 +318,22 @@ struct ContactCase {
   const char* contacts;
   s16 player_stat;
   int hits;
+  s16 player_kind = PLAYER;
 };
 
 TEST_F(PlayerRecord, HitplayerCoolDownSpansTwoTicksWithoutContact) {
   const ContactCase cases[] = {
       {"xxxxxxxx", 0, 1}, {"x..x", 0, 2},   {"x.x", 0, 1},  {"x.x..x", 0, 2},
       {"x...x", 0, 2},    {"....", 0, 0},   {"xx..xx", 0, 2}, {"xxxx", 4, 0},
+      {"xxxx", 5, 0},
+      // A form that a checkpoint left in the rising state is not protected by it.
+      {"xxxx", 4, 1, RYSAFROG},
   };
   for (const ContactCase& c : cases) {
     SCOPED_TRACE(c.contacts);
     initobjs();
-    kindmsg[PLAYER] = quiet;
+    kindmsg[c.player_kind] = quiet;
+    objs[0].kind = s8(c.player_kind);
     objs[0].x = 64;
     objs[0].y = 64;
     objs[0].stat = c.player_stat;

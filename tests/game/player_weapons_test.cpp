@@ -83,8 +83,25 @@ TEST_F(PlayerWeapons, KnifeDropsToTheFloorAfterItsFlight) {
   for (int i = 0; i < 10; ++i) sendmsg(k, MSG_UPDATE, 0);
   EXPECT_EQ(objs[k].y, 150);  // on the floor, where it stays
   EXPECT_EQ(objs[k].x, 100);
-  sendmsg(k, MSG_UPDATE, 0);
+  EXPECT_EQ(sendmsg(k, MSG_UPDATE, 0), 0) << "lying still";
   EXPECT_EQ(objs[k].y, 150);
+  EXPECT_EQ(objs[k].statcount, 0);
+}
+
+// Stopped by a wall in the middle of its flight, it does not hang there and turn home: it
+// drops to the floor below the place where it stopped.
+TEST_F(PlayerWeapons, KnifeThatHitsAWallDropsWhereItStopped) {
+  paint(9, 0, 9, 9, WALL);  // x 144 to 159
+  objs[0].x = 20;
+  objs[0].y = 90;
+  const s16 k = missile(KNIFE, 100, 100, 8, 0, 3);
+  fly(k, {{108, 100, 8, 0, 4}, {116, 100, 8, 0, 5}, {124, 100, 8, 0, 6}, {132, 100, 8, 0, 7},
+          {132, 100, 8, 0, -1}},
+      &objtype::statcount);
+  for (int i = 0; i < 60; ++i) sendmsg(k, MSG_UPDATE, 0);
+  EXPECT_EQ(objs[k].x, 132);
+  EXPECT_EQ(objs[k].y, 150);
+  EXPECT_EQ(objs[k].statcount, 0);
 }
 
 TEST_F(PlayerWeapons, KnifeIsCaughtOnceItIsNoLongerJustThrown) {

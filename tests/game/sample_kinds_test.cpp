@@ -1,6 +1,6 @@
-// Every one of the 69 object kinds is met somewhere in the sample volumes: each appears on at
-// least one of the built boards, and every volume's start board leads into its hazard and
-// crawler levels.
+// Every one of the 69 object kinds is met somewhere in the sample volumes: each but the demo
+// banner appears on at least one of the built boards, and every volume's start board leads into
+// its hazard and crawler levels.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,16 +55,22 @@ std::string texts_of(const fs::path& board) {
   return first < b.size() ? std::string(b.begin() + std::ptrdiff_t(first), b.end()) : std::string();
 }
 
+// The demo banner is the exception: a running demo adds it, and a board that carried it would
+// show it in a real game too (and in every board saved from it).
 TEST(SampleKinds, EveryKindAppearsOnASampleBoard) {
   const std::vector<fs::path> boards = sample_boards();
   ASSERT_GE(boards.size(), 30u) << "build the sample boards first";
   std::set<int> seen;
   for (const fs::path& b : boards) {
     const std::set<int> k = kinds_on(b);
+    EXPECT_FALSE(k.count(MAPDEMO)) << b.filename() << " carries the demo banner";
     seen.insert(k.begin(), k.end());
   }
   initobjinfo();
-  for (int k = 0; k < NUM_KINDS; ++k) EXPECT_TRUE(seen.count(k)) << kindname[k] << " is on no board";
+  for (int k = 0; k < NUM_KINDS; ++k) {
+    if (k == MAPDEMO) continue;
+    EXPECT_TRUE(seen.count(k)) << kindname[k] << " is on no board";
+  }
 }
 
 TEST(SampleKinds, EachStartBoardLeadsIntoItsHazardAndCrawlerLevels) {

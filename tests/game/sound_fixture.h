@@ -23,42 +23,16 @@
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/mixer.h"
-#include "sound_worx/library.h"
+#include "sound/library.h"
 #include "tests/game/test_dirs.h"
 
 namespace rysa::test {
 
 using Bytes = std::vector<u8>;
 
-struct Library {
-  std::map<int, Bytes> samples;
-  std::map<int, Bytes> sequences;
-  std::map<int, std::string> texts;
-
-  Bytes file() const {
-    Bytes out(vcl::kHeaderBytes, 0);
-    vcl::Header h;
-    h.vocposn.fill(-1);
-    for (int n = 0; n < vcl::kSequences; ++n) {
-      const auto it = sequences.find(n);
-      const std::size_t len = it == sequences.end() ? 0 : it->second.size();
-      out.push_back(u8(len));
-      out.push_back(u8(len >> 8));
-      if (len) out.insert(out.end(), it->second.begin(), it->second.end());
-    }
-    for (const auto& [n, bytes] : samples) {
-      h.vocposn[std::size_t(n)] = s32(out.size());
-      h.voclen[std::size_t(n)] = s16(bytes.size());
-      out.insert(out.end(), bytes.begin(), bytes.end());
-    }
-    for (const auto& [n, text] : texts) {
-      h.textposn[std::size_t(n)] = s32(out.size());
-      h.textlen[std::size_t(n)] = s16(text.size());
-      out.insert(out.end(), text.begin(), text.end());
-    }
-    vcl::write_header(h, std::span<u8, vcl::kHeaderBytes>(out.data(), vcl::kHeaderBytes));
-    return out;
-  }
+// A library file made for the test: samples, speaker sequences and texts by number.
+struct Library : vcl::Contents {
+  Bytes file() const { return vcl::write_library(*this); }
 };
 
 // `count` bytes of a square wave of `period` bytes.

@@ -16,6 +16,8 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/video.h"
+#include "shell/verdan.h"
+#include "world/rman.h"
 
 namespace rysa {
 namespace {
@@ -380,6 +382,42 @@ TEST_F(WinTest, WprintSubtractsTheOrigin) {
   wprint(&vp, 20, 10, 1, "Z");
   EXPECT_EQ(pixel(32 + 4, 40 + 8), 'Z');
   EXPECT_EQ(pixel(32 + 20, 40 + 10), 0);
+}
+
+// A text of any length, printed directly or as a text placed on the board, shows its start
+// and stops at the viewport's edge: no later character lands on an earlier cell.
+TEST_F(WinTest, WprintOfAnyLengthShowsItsStart) {
+  struct Case {
+    std::size_t length;
+    bool board_text;
+  };
+  initobjinfo();
+  vptype vp = make_vp(32, 40, 128, 32);
+  vptype* const kept_gamevp = gamevp;
+  gamevp = &vp;
+  for (const Case& c : {Case{8200, false}, Case{40000, false}, Case{65535, false},
+                        Case{8200, true}, Case{65535, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.length << (c.board_text ? " as a board text" : ""));
+    std::string text(c.length, 'B');
+    text[0] = 'A';
+    for (std::size_t at : {8192u, 16384u, 32768u, 49152u})
+      if (at < c.length) text[at] = 'Z';
+    const auto print = [&](const std::string& t) {
+      clrvp(&mainvp, 0);
+      if (!c.board_text) return wprint(&vp, 4, 3, 1, t.c_str());
+      initobjs();
+      const s16 o = addobj(TEXT8, 4, 3);
+      objs[o].text = const_cast<char*>(t.c_str());
+      sendmsg(o, MSG_DRAW, 0);
+      objs[o].text = nullptr;
+    };
+    print("ABBB");
+    const std::string start = marks(vp, 4, 3, 8, 4);
+    ASSERT_NE(start, "____");
+    print(text);
+    EXPECT_EQ(marks(vp, 4, 3, 8, 4), start);
+  }
+  gamevp = kept_gamevp;
 }
 
 TEST_F(WinTest, TitlesGoIntoTheFrame) {

@@ -212,15 +212,22 @@ TEST_F(SbSound, DspStuckAfterTheCommandStillGetsItsByte) {
 
 // --- the clock and the music driver ---
 
+// 100 seconds at 1193182 / 65536 ticks a second; a clock 0.5% slow would be 9 ticks short.
+constexpr int kBiosTicksIn100s = 1821;
+
 TEST_F(SbSound, BiosClockRunsAt18TicksASecond) {
+  // Each time the timer's count is set again the next interrupt comes late. That happens at
+  // every tick of a driver that plays a song and costs the clock up to 0.4% (`late` ticks);
+  // without a song the count is never set again.
   struct Case {
     const char* name;
     bool digital, music, song, effects;
+    int late;
   };
-  for (Case c : {Case{"samples", true, false, false, false}, Case{"speaker effects", false, false, false, true},
-                 Case{"song with samples", true, true, true, false},
-                 Case{"song with speaker effects", false, true, true, true},
-                 Case{"driver without a song", true, true, false, false}}) {
+  for (Case c : {Case{"samples", true, false, false, false, 2}, Case{"speaker effects", false, false, false, true, 2},
+                 Case{"song with samples", true, true, true, false, 7},
+                 Case{"song with speaker effects", false, true, true, true, 7},
+                 Case{"driver without a song", true, true, false, false, 2}}) {
     SCOPED_TRACE(c.name);
     rebuild(true, true);
     const pc::Isr bios = pc::getvect(8);
@@ -230,11 +237,14 @@ TEST_F(SbSound, BiosClockRunsAt18TicksASecond) {
     if (c.song) sb_playtune("hills.ddt");
     const std::size_t s0 = now_sample();
     const u32 c0 = clock();
-    for (int i = 0; i < 100; ++i) {
+    // Effects all the time, and the song started again whenever it ends, as the play loop does.
+    for (int i = 0; i < 1000; ++i) {
       snd_play(3, c.digital ? 5 : 4);
+      sb_update();
       run_ms(100);
     }
-    EXPECT_NEAR(int(clock() - c0), 182, 2);
+    EXPECT_GE(int(clock() - c0), kBiosTicksIn100s - c.late);
+    EXPECT_LE(int(clock() - c0), kBiosTicksIn100s + 1);
     // Every timer interrupt is ended once: never an end with nothing in service.
     EXPECT_EQ(m().pic().spurious_eoi_count(), 0u);
     if (c.effects) {
@@ -243,8 +253,8 @@ TEST_F(SbSound, BiosClockRunsAt18TicksASecond) {
     snd_exit();
     EXPECT_EQ(pc::getvect(8), bios);
     const u32 c1 = clock();
-    run_ms(5000);
-    EXPECT_NEAR(int(clock() - c1), 91, 1);
+    run_ms(100000);
+    EXPECT_NEAR(int(clock() - c1), kBiosTicksIn100s, 1);
   }
 }
 

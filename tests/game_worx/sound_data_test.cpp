@@ -16,8 +16,8 @@
 #include "pc/machine.h"
 #include "shell/rvol.h"
 #include "shell/verdan_panels.h"
-#include "sound_worx/library.h"
-#include "sound_worx/sounds.h"
+#include "sound/library.h"
+#include "sound/sounds.h"
 
 namespace rysa {
 namespace {
@@ -32,6 +32,11 @@ Bytes read(const fs::path& p) {
   return Bytes(std::istreambuf_iterator<char>(f), {});
 }
 
+// The header of a library at least as long as one.
+vcl::Header header_of(const Bytes& lib) {
+  return vcl::parse_header(std::span<const u8, vcl::kHeaderBytes>(lib.data(), vcl::kHeaderBytes));
+}
+
 // Every sound number the behaviours, the player, the shell and the sound test play.
 constexpr int kLastSound = 51;
 
@@ -40,7 +45,7 @@ TEST(SoundData, EveryVolumeHasEverySampleSequenceAndTheHelpText) {
     SCOPED_TRACE(name);
     const Bytes lib = read(built() / name);
     ASSERT_GE(lib.size(), std::size_t(vcl::kHeaderBytes));
-    const vcl::Header h = vcl::parse_header(std::span<const u8, vcl::kHeaderBytes>(lib.data(), vcl::kHeaderBytes));
+    const vcl::Header h = header_of(lib);
     for (int n = 1; n < vcl::kSamples; ++n) {
       SCOPED_TRACE(n);
       const int sample = mirrortab[n] ? mirrortab[n] : n;
@@ -66,6 +71,24 @@ TEST(SoundData, EveryVolumeHasEverySampleSequenceAndTheHelpText) {
   static_assert(kLastSound < vcl::kSequences);
 }
 
+// A player that holds a sample's last byte until the next one (the DSP's direct output) must
+// be left at the silence level: every sample starts and ends on 80h.
+TEST(SoundData, EverySampleStartsAndEndsAtSilence) {
+  for (const char* name : {"rysa1.vcl", "rysa2.vcl", "rysa3.vcl"}) {
+    SCOPED_TRACE(name);
+    const Bytes lib = read(built() / name);
+    ASSERT_GE(lib.size(), std::size_t(vcl::kHeaderBytes));
+    const vcl::Header h = header_of(lib);
+    for (std::size_t n = 0; n < vcl::kSamples; ++n) {
+      if (h.voclen[n] <= 0) continue;
+      const std::size_t first = std::size_t(h.vocposn[n]), last = first + std::size_t(h.voclen[n]) - 1;
+      ASSERT_LT(last, lib.size()) << "sample " << n;
+      EXPECT_EQ(lib[first], 0x80) << "sample " << n;
+      EXPECT_EQ(lib[last], 0x80) << "sample " << n;
+    }
+  }
+}
+
 // The texts of the library as the viewer over the game's play area shows them: a text area of
 // 176 by 96 pixels, rows of 6 pixels, 29 characters of font 2 a row. The help text (text 1)
 // fits without scrolling, so it closes on Space, Enter or the fire button, and says so.
@@ -74,7 +97,7 @@ TEST(SoundData, EveryTextFitsTheViewerAndTheHelpTextNamesTheKeysThatCloseIt) {
   for (const char* name : {"rysa1.vcl", "rysa2.vcl", "rysa3.vcl"}) {
     const Bytes lib = read(built() / name);
     ASSERT_GE(lib.size(), std::size_t(vcl::kHeaderBytes)) << name;
-    const vcl::Header h = vcl::parse_header(std::span<const u8, vcl::kHeaderBytes>(lib.data(), vcl::kHeaderBytes));
+    const vcl::Header h = header_of(lib);
     for (std::size_t n = 1; n < std::size_t(vcl::kTexts); ++n) {
       if (h.textlen[n] <= 0) continue;
       SCOPED_TRACE(std::string(name) + " text " + std::to_string(n));
@@ -131,7 +154,8 @@ TEST(SoundData, TheInstrumentTableKeepsTheRowsBothBuildsShare) {
 
 TEST(SoundData, EverySongTheVolumesNamePlays) {
   pc::Machine m;
-  for (const char* song : {xintrosong, "funky.ddt", "peaks.ddt", "wild.ddt", "verdan.ddt", "hills.ddt", "castle.ddt"}) {
+  for (const char* song : {xintrosong, "funky.ddt", "peaks.ddt", "wild.ddt", "verdan.ddt", "hills.ddt", "castle.ddt",
+                           "road.ddt", "heck.ddt", "valley.ddt", "ship.ddt"}) {
     SCOPED_TRACE(song);
     const Bytes image = read(built() / song);
     const std::optional<pc::CmfHeader> h = pc::cmf_header(image);

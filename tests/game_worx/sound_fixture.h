@@ -2,5 +2,5 @@
 #pragma once
 #include "pc/dsp.h"
 #include "sound_worx/music.h"
-#include "sound_worx/sounds.h"
+#include "sound/sounds.h"
 #include "tests/game/sound_fixture.h"

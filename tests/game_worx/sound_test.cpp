@@ -220,27 +220,30 @@ TEST_F(SoundTest, WithoutTheLibraryThereAreNoTextsAndNoDigitalSound) {
 
 // --- the clock ---
 
+// Over 100 seconds, so that a clock 0.5% off is 9 or 10 ticks off.
 TEST_F(SoundTest, TheClockFollowsTheToolkitAndTheSong) {
   struct Case {
     const char* what;
     bool digital, music, no_sound;
     const char* song;
-    int ticks_in_10s;
+    int ticks_in_100s;
   };
-  for (Case c : {Case{"digital sound and music, no song", true, true, false, nullptr, 194},
-                 Case{"a song of 96 ticks a second", true, true, false, "funky.ddt", 192},
-                 Case{"speaker effects", false, false, false, nullptr, 194},
-                 Case{"no sound at all", false, false, true, nullptr, 194}}) {
+  // 1193182 / 4096 / 15 ticks a second at the toolkit's idle count; 1193182 / 12428 / 5 for a
+  // song of 96 ticks a second.
+  for (Case c : {Case{"digital sound and music, no song", true, true, false, nullptr, 1942},
+                 Case{"a song of 96 ticks a second", true, true, false, "funky.ddt", 1920},
+                 Case{"speaker effects", false, false, false, nullptr, 1942},
+                 Case{"no sound at all", false, false, true, nullptr, 1942}}) {
     SCOPED_TRACE(c.what);
     start(Library{}, c.digital, c.music, c.no_sound);
     if (c.song) sb_playtune(c.song);
     const u32 before = clock();
-    run_ms(10000);
-    EXPECT_NEAR(int(clock() - before), c.ticks_in_10s, 1);
+    run_ms(100000);
+    EXPECT_NEAR(int(clock() - before), c.ticks_in_100s, 1);
     snd_exit();
     const u32 after = clock();
-    run_ms(10000);
-    EXPECT_NEAR(int(clock() - after), 182, 1) << "the BIOS rate after snd_exit";
+    run_ms(100000);
+    EXPECT_NEAR(int(clock() - after), 1821, 1) << "the BIOS rate after snd_exit";
     EXPECT_EQ(m().pit().reload(0), 65536u);
   }
 }

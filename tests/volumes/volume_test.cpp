@@ -38,6 +38,8 @@
 #include "tools/vga_world.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
+#include "world/robj.h"
+#include "world/robj_util.h"
 #include "world/rplayer.h"
 
 namespace rysa::test {
@@ -286,7 +288,13 @@ class DemoWatcher : public host::HeadlessHost {
   bool left_first_ = false;
 };
 
+// The demos as a fresh program set up without music shows them: every first-time hint still
+// to come, no song (the sound is not set up here, so no song of an earlier run is left).
 int run_demos(int, char**) {
+  inithints();
+  first_knife = 1;
+  first_hitknight = 1;
+  musicflag = 0;
   start_vga_world();
   dodemo();
   end_vga_world();

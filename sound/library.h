@@ -1,5 +1,5 @@
-// The sound-and-text library file (".vcl", little-endian) and the voice block built in memory
-// for a sample. Read by the sound back-ends, written by tools/mksound.
+// The sound-and-text library file (".vcl", little-endian): its layout, read by both sound
+// back-ends (sound/library_file.h) and written by tools/mksound.
 //
 // Header of 640 bytes: 50 s32 sample positions, 50 s16 sample lengths (0: no sample), 50 s16
 // sample rates (stored, not used), 40 s32 text positions, 40 s16 text lengths (0: no text).
@@ -7,7 +7,11 @@
 // raw unsigned 8-bit mono bytes; texts are in the text message format without a final NUL.
 #pragma once
 #include <array>
+#include <map>
 #include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "game/defs.h"
 
@@ -17,9 +21,10 @@ inline constexpr int kSamples = 50;
 inline constexpr int kTexts = 40;
 inline constexpr int kSequences = 128;
 inline constexpr int kHeaderBytes = 640;
+// Bytes of the length in front of each speaker sequence.
+inline constexpr int kSequenceLengthBytes = 2;
 // Samples play at 6250 a second: time constant 96, 1000000 / (256 - 96).
 inline constexpr int kSampleRate = 6250;
-inline constexpr u8 kTimeConstant = 0x60;
 
 struct Header {
   std::array<s32, kSamples> vocposn{};
@@ -68,12 +73,40 @@ inline void write_header(const Header& h, std::span<u8, kHeaderBytes> out) {
   }
 }
 
-// Voice block template (Creative Voice File 1.10): signature, offset of the first block,
-// version, check word, then one sound-data block whose length (bytes 27 to 29) and time
-// constant (byte 30) are filled in per sample; the sample's bytes follow from byte 32.
-inline constexpr int kVocHeaderBytes = 32;
-inline constexpr std::array<u8, kVocHeaderBytes> vochdr = {
-    'C', 'r', 'e', 'a', 't', 'i', 'v', 'e', ' ', 'V', 'o', 'i', 'c', 'e', ' ', 'F',
-    'i', 'l', 'e', 0x1A, 0x1A, 0x00, 0x0A, 0x01, 0x29, 0x11, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00};
+// What a library holds, by number: samples, speaker sequences and texts.
+struct Contents {
+  std::map<int, std::vector<u8>> samples;
+  std::map<int, std::vector<u8>> sequences;
+  std::map<int, std::string> texts;
+};
+
+// The library file: header, the 128 sequences, then the samples and the texts in number order.
+// A text too long for its length field throws std::runtime_error.
+inline std::vector<u8> write_library(const Contents& c) {
+  std::vector<u8> out(kHeaderBytes, 0);
+  Header h;
+  h.vocposn.fill(-1);
+  for (int n = 0; n < kSequences; ++n) {
+    const auto it = c.sequences.find(n);
+    const std::size_t len = it == c.sequences.end() ? 0 : it->second.size();
+    out.push_back(u8(len));
+    out.push_back(u8(len >> 8));
+    if (len) out.insert(out.end(), it->second.begin(), it->second.end());
+  }
+  for (const auto& [n, bytes] : c.samples) {
+    h.vocposn.at(std::size_t(n)) = s32(out.size());
+    h.voclen.at(std::size_t(n)) = s16(bytes.size());
+    h.vocrate.at(std::size_t(n)) = kSampleRate;
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  }
+  for (const auto& [n, text] : c.texts) {
+    if (text.size() > 32767) throw std::runtime_error("text " + std::to_string(n) + " is too long");
+    h.textposn.at(std::size_t(n)) = s32(out.size());
+    h.textlen.at(std::size_t(n)) = s16(text.size());
+    out.insert(out.end(), text.begin(), text.end());
+  }
+  write_header(h, std::span<u8, kHeaderBytes>(out.data(), kHeaderBytes));
+  return out;
+}
 
 }  // namespace rysa::vcl

@@ -1,5 +1,5 @@
 // PC-speaker effects: the note table, the instrument table's layout and the speaker sequence
-// format. The same in both builds; tools/mksound writes the instrument table file from it.
+// format. The same in both builds; tools/mksound writes the instrument table through it.
 //
 // A speaker sequence is a string of signed byte pairs (note, duration); the byte F0h where a pair
 // would start switches the instrument for the notes that follow to the signed byte behind it
@@ -38,13 +38,18 @@ inline constexpr std::array<u16, 144> notetable = {
 };
 
 inline s16 get16(std::span<const u8> b, std::size_t at) { return s16(u16(b[at] | b[at + 1] << 8)); }
+inline void put16(std::span<u8> b, std::size_t at, s16 v) {
+  b[at] = u8(u16(v));
+  b[at + 1] = u8(u16(v) >> 8);
+}
 
-// Factor i of instrument k, and the step length of instrument k, read from the table's bytes.
-inline s16 factor(std::span<const u8> table, int k, int i) {
-  return get16(table, std::size_t(2 * (k * kSteps + i)));
-}
-inline s16 steplen(std::span<const u8> table, int k) {
-  return get16(table, std::size_t(2 * (kInstruments * kSteps + k)));
-}
+// Where factor i of instrument k, and the step length of instrument k, stand in the table.
+inline constexpr std::size_t factor_at(int k, int i) { return std::size_t(2 * (k * kSteps + i)); }
+inline constexpr std::size_t steplen_at(int k) { return std::size_t(2 * (kInstruments * kSteps + k)); }
+
+inline s16 factor(std::span<const u8> table, int k, int i) { return get16(table, factor_at(k, i)); }
+inline s16 steplen(std::span<const u8> table, int k) { return get16(table, steplen_at(k)); }
+inline void put_factor(std::span<u8> table, int k, int i, s16 v) { put16(table, factor_at(k, i), v); }
+inline void put_steplen(std::span<u8> table, int k, s16 v) { put16(table, steplen_at(k), v); }
 
 }  // namespace rysa::sounds
