@@ -59,9 +59,11 @@ void print(std::string_view text) {
 }
 
 // %0 to %9 become the batch file's name and parameters (nothing past the last); %% becomes %.
+// The line that results is cut to the longest line too, so a batch file that passes its
+// parameters on doubled cannot grow them.
 std::string expand(std::string_view line, const std::vector<std::string>& params) {
   std::string out;
-  for (std::size_t i = 0; i < line.size(); ++i) {
+  for (std::size_t i = 0; i < line.size() && out.size() < kLineMax; ++i) {
     if (line[i] == '%' && i + 1 < line.size()) {
       const char next = line[i + 1];
       if (next == '%') {
@@ -78,6 +80,7 @@ std::string expand(std::string_view line, const std::vector<std::string>& params
     }
     out += line[i];
   }
+  if (out.size() > kLineMax) out.resize(kLineMax);
   return out;
 }
 

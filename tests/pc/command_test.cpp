@@ -273,6 +273,15 @@ TEST_F(CommandTest, CtrlZEndsTheFileAndLongLinesAreCut) {
   EXPECT_EQ(g_runs[0], "FIRST|" + std::string(127 - 7, 'x'));
 }
 
+// A line is cut after its parameters are put in as well; else a batch file that starts itself
+// with its parameter doubled would need more memory at every round.
+TEST_F(CommandTest, LinesAreCutAfterTheParametersArePutIn) {
+  const std::string param(30, 'p');
+  file("d.bat", "@first %1%1%1%1%1%1%1%1\r\n@second %1\r\n");
+  run({"d", param});
+  EXPECT_EQ(g_runs, (std::vector<std::string>{"FIRST|" + std::string(127 - 6, 'p'), "SECOND|" + param}));
+}
+
 TEST_F(CommandTest, AProgramsExitStatusIsTheResultAndTheBatchGoesOn) {
   file("s.bat", "@tool.exe\r\n@first\r\n");
   EXPECT_EQ(run({"s"}), 1) << "FIRST's argc";
