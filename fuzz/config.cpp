@@ -1,5 +1,5 @@
 // The configuration file: loaded, its high-score table shown, saved; the saved file, loaded
-// and saved again, gives the same bytes.
+// and saved again, gives the same bytes. The input's length picks the video mode.
 #include "fuzz/target.h"
 #include "game/config.h"
 #include "game/gr.h"
@@ -13,14 +13,15 @@ namespace {
 void setup() { start_screen(kModeVga, xshafile); }
 
 void input(Bytes bytes) {
+  screen_in_mode(mode_of(bytes), xshafile);
   path[0] = 0;
   put_file(cfgfname, bytes);
   loadcfg();
   printhi(0);
-  savecfg();
+  check(savecfg(), "the configuration was not written");
   const std::vector<u8> first = file_bytes(cfgfname);
   loadcfg();
-  savecfg();
+  check(savecfg(), "the configuration was not written");
   check(file_bytes(cfgfname) == first, "a saved configuration, read back and saved again, differs");
   check(files_open() == 1, "a file was left open");  // the shape file stays open
 }

@@ -1,9 +1,5 @@
 // DOS names: a few file services called with names from the input; nothing outside the drive
 // is read, created, changed or deleted, and every handle opened is closed.
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <set>
 #include <string>
 
 #include "fuzz/target.h"
@@ -12,36 +8,11 @@
 namespace rysa::fuzz {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kMaxCalls = 8;
-std::set<fs::path> drive_files;
-
-// Every path under the drive's parent folder, the drive's own files aside, with its bytes.
-std::string outside_state() {
-  std::string state;
-  const fs::path base = drive().parent_path();
-  for (auto it = fs::recursive_directory_iterator(base); it != fs::recursive_directory_iterator(); ++it) {
-    if (it->path() == drive()) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    state += it->path().string() + "\n";
-    if (it->is_regular_file() && !it->is_symlink()) {
-      std::ifstream in(it->path(), std::ios::binary);
-      state.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-  }
-  return state;
-}
 
 std::string expected_outside;
 
-void setup() {
-  if (drive_files.empty())
-    for (const auto& e : fs::directory_iterator(drive())) drive_files.insert(e.path());
-  expected_outside = outside_state();
-}
+void setup() { expected_outside = outside_state(); }
 
 void input(Bytes bytes) {
   std::size_t at = 0;
@@ -82,10 +53,7 @@ void input(Bytes bytes) {
   }
   check(files_open() == 0, "a file was left open");
   check(outside_state() == expected_outside, "something outside the drive changed");
-  // Files made by this input go, so the drive stays small.
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(drive()))
-    if (!drive_files.contains(e.path())) fs::remove_all(e.path(), ec);
+  remove_files_made();
 }
 
 }  // namespace

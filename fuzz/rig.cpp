@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <unistd.h>
@@ -41,9 +42,27 @@ fs::path host_path(std::string_view name) { return drive() / std::string(name); 
 
 }  // namespace
 
+// What the drive held when it was made.
+std::set<fs::path>& drive_at_start() {
+  static std::set<fs::path> entries;
+  return entries;
+}
+
 const fs::path& drive() {
-  static const fs::path dir = make_drive();
+  static const fs::path dir = [] {
+    fs::path made = make_drive();
+    for (const auto& e : fs::directory_iterator(made)) drive_at_start().insert(e.path());
+    return made;
+  }();
   return dir;
+}
+
+void remove_files_made() {
+  std::error_code ec;
+  std::vector<fs::path> made;
+  for (const auto& e : fs::directory_iterator(drive()))
+    if (!drive_at_start().contains(e.path())) made.push_back(e.path());
+  for (const fs::path& p : made) fs::remove_all(p, ec);
 }
 
 pc::Machine& machine() { return pc::machine(); }
@@ -67,6 +86,23 @@ std::vector<u8> file_bytes(std::string_view name) {
 void remove_file(std::string_view name) {
   std::error_code ec;
   fs::remove(host_path(name), ec);
+}
+
+std::string outside_state() {
+  std::string state;
+  const fs::path base = drive().parent_path();
+  for (auto it = fs::recursive_directory_iterator(base); it != fs::recursive_directory_iterator(); ++it) {
+    if (it->path() == drive()) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    state += it->path().string() + "\n";
+    if (it->is_regular_file() && !it->is_symlink()) {
+      std::ifstream in(it->path(), std::ios::binary);
+      state.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  }
+  return state;
 }
 
 std::set<const void*> blocks_held() {

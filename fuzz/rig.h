@@ -27,6 +27,13 @@ pc::Machine& machine();
 void put_file(std::string_view name, Bytes bytes);
 std::vector<u8> file_bytes(std::string_view name);
 void remove_file(std::string_view name);
+// Removes what was made in the drive since it was set up (files, folders, links), so that it
+// stays small and each input starts from the same drive.
+void remove_files_made();
+
+// Every path beside the drive (under its parent folder, the drive aside), with the bytes of the
+// files: what no name in the drive may change.
+std::string outside_state();
 
 // Every DOS memory block held now.
 std::set<const void*> blocks_held();
@@ -74,5 +81,13 @@ void stop_sound();
 // The game's screen and windows as the start-up leaves them: the video mode set, the game
 // window laid out (not drawn), the shape file opened and its first tables loaded.
 void start_screen(u8 mode, const char* shapefile);
+// start_screen in VGA with the tile and kind tables read, an empty board and object table.
+void start_world(const char* shapefile);
+// The video mode an input runs in: its length modulo 3 picks CGA, EGA or VGA, so a file's bytes
+// stay as they are and one byte more or less moves it to another mode.
+u8 mode_of(Bytes bytes);
+// start_screen in another mode, after the screen and its shape tables are put away; nothing
+// when the screen is in that mode already.
+void screen_in_mode(u8 mode, const char* shapefile);
 
 }  // namespace rysa::fuzz

@@ -63,6 +63,26 @@ void stop_sound() {
   check(files_open() == 0, "a file is open after snd_exit");
 }
 
+void start_world(const char* shapefile) {
+  start_screen(kModeVga, shapefile);
+  initinfo();
+  initobjinfo();
+  initboard();
+  initobjs();
+}
+
+u8 mode_of(Bytes bytes) {
+  constexpr u8 kModes[] = {kModeCga, kModeEga, kModeVga};
+  return kModes[bytes.size() % 3];
+}
+
+void screen_in_mode(u8 mode, const char* shapefile) {
+  if (x_ourmode == mode) return;
+  shm_exit();
+  gr_exit();
+  start_screen(mode, shapefile);
+}
+
 void start_screen(u8 mode, const char* shapefile) {
   x_ourmode = mode;
   default_vgapal(vgapal);

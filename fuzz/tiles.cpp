@@ -1,5 +1,6 @@
 // The tile file: read into the tile table; the tiles it names are laid over the first screen
-// of the board, walked over by the player for a few passes and drawn.
+// of the board, walked over by the player for a few passes and drawn. The input's length picks
+// the video mode.
 #include <vector>
 
 #include "fuzz/target.h"
@@ -27,6 +28,8 @@ void setup() {
 }
 
 void input(Bytes bytes) {
+  screen_in_mode(mode_of(bytes), xshafile);
+  setpagemode(1);
   // The game reads the tile file once; here each input replaces the names of the one before.
   const std::set<const void*> before = blocks_held();
   for (infotype& rec : info)

@@ -11,6 +11,9 @@ namespace rysa {
 namespace {
 constexpr u16 kCopyBufferSize = 4096;
 constexpr const char kSideExtension[] = ".$$$";
+// Side names in the order they are tried when the first is taken by a folder or a link.
+constexpr const char* kSideExtensions[] = {kSideExtension, ".$$0", ".$$1", ".$$2", ".$$3", ".$$4",
+                                           ".$$5", ".$$6", ".$$7", ".$$8", ".$$9"};
 
 bool same_name(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b) {
@@ -20,6 +23,29 @@ bool same_name(const char* a, const char* b) {
   }
   return *a == *b;
 }
+
+// The name with its extension (from the last dot of its last component) replaced, cut to fit.
+void side_with(char* out, std::size_t size, const char* name, const char* extension) {
+  const std::size_t ext_len = std::strlen(extension);
+  if (size < ext_len + 1) {
+    if (size > 0) out[0] = 0;
+    return;
+  }
+  std::size_t stem = std::strlen(name);
+  for (std::size_t i = stem; i > 0; --i) {
+    const char c = name[i - 1];
+    if (c == '\\' || c == '/' || c == ':') break;
+    if (c == '.') {
+      stem = i - 1;
+      break;
+    }
+  }
+  const std::size_t room = size - 1;
+  const std::size_t keep = stem + ext_len <= room ? stem : room - ext_len;
+  std::memcpy(out, name, keep);
+  std::memcpy(out + keep, extension, ext_len + 1);
+}
+
 }  // namespace
 
 bool copyfile(const char* src, const char* dst) {
@@ -47,34 +73,21 @@ bool copyfile(const char* src, const char* dst) {
   return whole;
 }
 
-void sidefilename(char* out, std::size_t size, const char* name) {
-  if (size < sizeof kSideExtension) {
-    if (size > 0) out[0] = 0;
-    return;
+void sidefilename(char* out, std::size_t size, const char* name) { side_with(out, size, name, kSideExtension); }
+
+void usablesidefilename(char* out, std::size_t size, const char* name) {
+  for (const char* extension : kSideExtensions) {
+    side_with(out, size, name, extension);
+    const int handle = pc::dos_open(out, pc::kDosRead);
+    if (handle >= 0) pc::dos_close(handle);
+    if (handle >= 0 || handle == -pc::kDosFileNotFound) return;
   }
-  // The extension starts at the last dot of the last component of the name.
-  std::size_t stem = std::strlen(name);
-  for (std::size_t i = stem; i > 0; --i) {
-    const char c = name[i - 1];
-    if (c == '\\' || c == '/' || c == ':') break;
-    if (c == '.') {
-      stem = i - 1;
-      break;
-    }
-  }
-  const std::size_t room = size - 1;
-  const std::size_t keep = stem + sizeof kSideExtension - 1 <= room ? stem : room - (sizeof kSideExtension - 1);
-  std::memcpy(out, name, keep);
-  std::memcpy(out + keep, kSideExtension, sizeof kSideExtension);
+  sidefilename(out, size, name);  // nothing usable: creating it fails and says so
 }
 
 bool replacefile(const char* side, const char* name) {
   if (same_name(side, name)) return true;
-  const int handle = pc::dos_open(side, pc::kDosRead);
-  if (handle < 0) return false;  // nothing to put in place: the old file stays
-  pc::dos_close(handle);
-  pc::dos_delete(name);  // there may be no earlier file
-  return pc::dos_rename(side, name) >= 0;
+  return pc::dos_replace(side, name) >= 0;
 }
 
 }  // namespace rysa

@@ -13,8 +13,13 @@ bool copyfile(const char* src, const char* dst);
 // ".$$$" (so in the same folder). Cut to fit `size`; a name that already has that extension
 // gives itself.
 void sidefilename(char* out, std::size_t size, const char* name);
-// Puts the complete file `side` in place of `name`, which is deleted first; false when the
-// rename fails. Does nothing when the two names are the same.
+// The side file to write now: sidefilename's, unless a folder, a link or a device has that
+// name; then the first of the extensions ".$$0" to ".$$9" that is free or a plain file. A
+// side file left by a save that was cut short is written over, so it never stops a save.
+void usablesidefilename(char* out, std::size_t size, const char* name);
+// Puts the complete file `side` in place of `name` with one rename (pc::dos_replace): at every
+// moment `name` is its old file or the new one. False when that fails; nothing to do when
+// the two names are the same.
 bool replacefile(const char* side, const char* name);
 
 }  // namespace rysa

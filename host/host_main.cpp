@@ -20,6 +20,7 @@ pc::MachineConfig machine_config(const HostOptions& o) {
   mc.monochrome = o.monochrome;
   if (o.drive_free) mc.drive_free = *o.drive_free;
   mc.printer_offline = o.printer_offline;
+  mc.flush_replaced = true;
   return mc;
 }
 

@@ -63,7 +63,7 @@ constexpr std::array kScancodes = {
     std::pair{SDL_SCANCODE_LEFT, Key::Left},         std::pair{SDL_SCANCODE_RIGHT, Key::Right},
     std::pair{SDL_SCANCODE_END, Key::End},           std::pair{SDL_SCANCODE_DOWN, Key::Down},
     std::pair{SDL_SCANCODE_PAGEDOWN, Key::PageDown}, std::pair{SDL_SCANCODE_INSERT, Key::Insert},
-    std::pair{SDL_SCANCODE_DELETE, Key::Delete},
+    std::pair{SDL_SCANCODE_DELETE, Key::Delete},     std::pair{SDL_SCANCODE_PAUSE, Key::Break},
 };
 
 }  // namespace

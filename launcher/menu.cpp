@@ -235,7 +235,11 @@ void fadeaway() {
 }
 
 void writebatch(int a) {
-  const int handle = pc::dos_create(filenames[5]);
+  // Written beside the old file and put in its place when whole: a stop at any moment leaves
+  // the one or the other.
+  const std::string& name = filenames[5];
+  const std::string side = name.substr(0, name.rfind('.')) + ".$$$";
+  const int handle = pc::dos_create(side);
   if (handle < 0) runtime_error(-handle);
   if (a >= 1 && a <= 3) {
     const std::string params = " %1 %2 %3\r\n";
@@ -244,6 +248,8 @@ void writebatch(int a) {
   }
   const int closed = pc::dos_close(handle);
   if (closed < 0) runtime_error(-closed);
+  const int placed = pc::dos_replace(side, name);
+  if (placed < 0) runtime_error(-placed);
 }
 
 }  // namespace rysa

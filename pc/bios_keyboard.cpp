@@ -296,6 +296,17 @@ void key_made(Machine& m, u8 scan, bool grey) {
   store_key(m, code);
 }
 
+// Ctrl-Break: the buffer is emptied, the break flag set, interrupt 1Bh called and a code 0000h
+// put in the buffer.
+void ctrl_break(Machine& m) {
+  m.write16(bda::kKbdHead, kBufferFirst);
+  m.write16(bda::kKbdTail, kBufferFirst);
+  m.write8(bda::kBreakFlag, u8(m.read8(bda::kBreakFlag) | 0x80));
+  Regs r;
+  m.software_interrupt(0x1B, r);
+  store_key(m, 0x0000);
+}
+
 void scan_code_in(Machine& m, u8 byte) {
   u8 f3 = m.read8(bda::kKbdFlags3);
   if (byte == 0xE0) {
@@ -306,6 +317,12 @@ void scan_code_in(Machine& m, u8 byte) {
   m.write8(bda::kKbdFlags3, u8(f3 & ~kPrefixSeen));
   u8 scan = byte & 0x7F;
   bool make = (byte & 0x80) == 0;
+  // Scroll Lock with Ctrl, or the Pause key with Ctrl (E0h 46h), is Break.
+  if (scan == kScanScroll && make && (m.read8(bda::kShiftFlags) & kCtrl)) {
+    ctrl_break(m);
+    return;
+  }
+  if (scan == kScanScroll && grey) return;
   if (track_shift_key(m, scan, make, grey)) return;
   if (!make) {
     if (scan == kScanInsert)

@@ -5,6 +5,7 @@
 #include "pc/api.h"
 #include "pc/console.h"
 #include "pc/dos.h"
+#include "pc/machine.h"
 
 namespace pc {
 
@@ -58,9 +59,11 @@ void print(std::string_view text) {
 }
 
 // %0 to %9 become the batch file's name and parameters (nothing past the last); %% becomes %.
+// The line that results is cut to the longest line too, so a batch file that passes its
+// parameters on doubled cannot grow them.
 std::string expand(std::string_view line, const std::vector<std::string>& params) {
   std::string out;
-  for (std::size_t i = 0; i < line.size(); ++i) {
+  for (std::size_t i = 0; i < line.size() && out.size() < kLineMax; ++i) {
     if (line[i] == '%' && i + 1 < line.size()) {
       const char next = line[i + 1];
       if (next == '%') {
@@ -77,6 +80,7 @@ std::string expand(std::string_view line, const std::vector<std::string>& params
     }
     out += line[i];
   }
+  if (out.size() > kLineMax) out.resize(kLineMax);
   return out;
 }
 
@@ -201,6 +205,7 @@ class Interpreter {
   void run_batch(const Batch& b) {
     s32 offset = 0;
     while (!next_batch_) {
+      if (break_ends_batch()) return;
       std::optional<std::string> raw = read_line(b.file, offset);
       if (!raw) return;
       std::string_view line = *raw;
@@ -276,6 +281,22 @@ class Interpreter {
     }
     print(kLabelNotFound);
     return false;
+  }
+
+  // After a Ctrl-Break, "^C" and DOS's question; true when the answer ends the batch.
+  bool break_ends_batch() {
+    if (!machine().dos().take_break()) return false;
+    print("^C\r\n");
+    print(kTerminateBatch);
+    for (;;) {
+      Regs r;
+      r.ax = 0x0000;
+      int86(0x16, r);
+      const char c = char(r.al());
+      if (upper(c) != 'Y' && upper(c) != 'N') continue;
+      print(std::string(1, c) + "\r\n");
+      return upper(c) == 'Y';
+    }
   }
 
   void do_echo(const std::vector<std::string>& words, std::string_view text) {

@@ -17,6 +17,8 @@
 //   it from being echoed. Echo starts on: each line is shown after the prompt "C:\>" before it
 //   runs.
 // - Output goes to the screen through the BIOS (interrupt 10h, function 0Eh).
+// - Ctrl-Break, pressed at any time before a batch line is read (while a program runs, too),
+//   shows "^C" and asks "Terminate batch job (Y/N)? "; Y ends the batch files, N goes on.
 //
 // When a program ends, what it left is given back, as DOS does at a program's end: its open
 // files are closed and its memory blocks freed. Its interrupt vectors are put back as well:
@@ -44,6 +46,7 @@ struct LoadedProgram {
 using ProgramLoader = std::function<std::optional<LoadedProgram>(const std::string& name)>;
 
 inline constexpr std::string_view kBadCommand = "Bad command or file name\r\n";
+inline constexpr std::string_view kTerminateBatch = "Terminate batch job (Y/N)? ";
 
 // Runs the command words[0] with the parameters words[1..] as COMMAND /C does, and returns the
 // exit status of the last program run (0 when none ran), or 1 when words[0] itself names no

@@ -32,6 +32,9 @@ void int21() {
   }
 }
 
+// Interrupt 1Bh, which the BIOS calls on Ctrl-Break.
+void int1b() { machine().dos().note_break(); }
+
 Dos& dos_call() {
   Machine& m = machine();
   m.yield();
@@ -45,6 +48,7 @@ Dos::Dos(Machine& m)
       printer_(m.config().printer),
       drive_free_(m.config().drive_free),
       printer_offline_(m.config().printer_offline),
+      flush_replaced_(m.config().flush_replaced),
       budget_(m.config().conventional_memory > m.config().program_size
                   ? m.config().conventional_memory - m.config().program_size
                   : 0) {
@@ -53,6 +57,7 @@ Dos::Dos(Machine& m)
   handles_[kDosPrinterHandle] = {Device::kPrinter};
   previous_int21_ = m.vector(0x21);
   m.set_vector(0x21, &int21);
+  m.set_vector(0x1B, &int1b);
 }
 
 Dos::~Dos() {
@@ -121,6 +126,9 @@ int dos_close(int handle) { return dos_call().close(handle); }
 int dos_delete(std::string_view name) { return dos_call().remove(name); }
 int dos_rename(std::string_view from, std::string_view to) {
   return dos_call().rename(from, to);
+}
+int dos_replace(std::string_view from, std::string_view to) {
+  return dos_call().replace(from, to);
 }
 s32 dos_file_length(int handle) { return dos_call().file_length(handle); }
 

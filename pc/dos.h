@@ -7,6 +7,11 @@
 // New files get lower-case names unless a file of that name in another case exists. Writes
 // reach the host file at once.
 //
+// Nothing is written through a link: a create puts a new file in place of the old one by a
+// rename (other names of the old file, hard links among them, keep its bytes), and a file
+// that has another name is not opened for writing. Reading through a hard link is allowed.
+// Folders, pipes and devices under a name are refused with access denied.
+//
 // Every call is a yield point. Results are DOS results: a value >= 0 on success, or minus the
 // DOS error code.
 #pragma once
@@ -15,6 +20,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "pc/types.h"
@@ -54,7 +60,8 @@ inline constexpr int kDosMaxHandles = 20;
 // are ignored). "PRN", "PRN:" and "PRN.ext" in any case open the printer; writes to a printer
 // that is off line (MachineConfig::printer_offline) fail with a write fault.
 int dos_open(std::string_view name, int mode);
-// Creates a file, or truncates an existing one, open for read/write.
+// Creates a file, open for read/write: a new, empty file takes the name (an existing file of
+// that name is replaced, as a truncation would).
 int dos_create(std::string_view name);
 // Reads up to count bytes at the position; 0 at the end of the file.
 int dos_read(int handle, void* buf, u16 count);
@@ -67,6 +74,12 @@ int dos_close(int handle);
 int dos_delete(std::string_view name);
 // Renames a file (function 56h); refused with access denied when the new name exists.
 int dos_rename(std::string_view from, std::string_view to);
+// Puts the file `from` in the place of `to` with one rename, after its bytes are on the disk
+// (MachineConfig::flush_replaced): whenever the machine stops, `to` names its old file or the
+// new one, whole. `to` may be
+// missing; an existing `to` must be a plain file. A drive extension for safe saving: DOS
+// itself has only delete and rename.
+int dos_replace(std::string_view from, std::string_view to);
 s32 dos_file_length(int handle);
 
 // Blocks of memory from the conventional-memory budget: each costs its size rounded up to
@@ -79,7 +92,8 @@ void dos_free(void* block);
 u32 dos_free_memory();
 
 // Ctrl-Break checking flag (DOS function 33h; off at start). Interrupt 21h function 33h,
-// subfunction 0 (get into DL) and 1 (set from DL), reaches the same flag.
+// subfunction 0 (get into DL) and 1 (set from DL), reaches the same flag. Whatever the flag,
+// a Ctrl-Break (the BIOS's interrupt 1Bh) is noted for the command interpreter.
 bool dos_get_break();
 void dos_set_break(bool on);
 
@@ -98,6 +112,7 @@ class Dos {
   int close(int handle);
   int remove(std::string_view name);
   int rename(std::string_view from, std::string_view to);
+  int replace(std::string_view from, std::string_view to);
   s32 file_length(int handle);
   // Bytes that writes may still add to the drive.
   std::uint64_t drive_free() const { return drive_free_; }
@@ -117,6 +132,9 @@ class Dos {
 
   bool break_check() const { return break_check_; }
   void set_break_check(bool on) { break_check_ = on; }
+  // Whether Ctrl-Break was pressed (interrupt 1Bh) since the last time this was asked.
+  bool take_break() { return std::exchange(break_pending_, false); }
+  void note_break() { break_pending_ = true; }
   // Interrupt 21h functions that are not ours go to the vector found at start.
   Isr previous_int21() const { return previous_int21_; }
 
@@ -141,11 +159,13 @@ class Dos {
   std::filesystem::path printer_;
   std::uint64_t drive_free_;
   bool printer_offline_;
+  bool flush_replaced_;
   std::array<Handle, kDosMaxHandles> handles_{};
   u32 budget_;
   u32 used_ = 0;
   std::unordered_map<void*, Block> blocks_;
   bool break_check_ = false;
+  bool break_pending_ = false;
   Isr previous_int21_ = nullptr;
 };
 

@@ -35,6 +35,7 @@ class HostFd {
   }
   int get() const { return fd_; }
   bool ok() const { return fd_ >= 0; }
+  int release() { return std::exchange(fd_, -1); }
 
  private:
   void reset() {
@@ -199,6 +200,65 @@ int write_all(int fd, const void* buf, u16 count) {
   return done;
 }
 
+// 0 when the open file is a plain file, and for writing one that no other name shares: a hard
+// link made from outside the drive would let a write land outside it. Reads through such a
+// link are let be: they change nothing.
+int check_open_file(int fd, bool writing) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -kDosAccessDenied;
+  if (writing && st.st_nlink > 1) return -kDosAccessDenied;
+  return 0;
+}
+
+// A new, empty file put under `host_name` by one rename, so that an old file of that name (and
+// every other name it has) keeps its bytes and the name is never missing. The descriptor, or
+// minus the DOS error.
+int create_new_file(int dir_fd, const std::string& host_name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string fresh = host_name + ".~" + std::to_string(attempt);
+    const int fd = ::openat(dir_fd, fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST) continue;  // left by a run that was killed just here
+    if (fd < 0) return dos_error(errno);
+    if (::renameat(dir_fd, fresh.c_str(), dir_fd, host_name.c_str()) != 0) {
+      const int err = dos_error(errno);
+      ::unlinkat(dir_fd, fresh.c_str(), 0);
+      ::close(fd);
+      return err;
+    }
+    return fd;
+  }
+  return -kDosAccessDenied;
+}
+
+// Makes the file's bytes and its folder's entries durable; false when the disk says no.
+bool flush_file(int dir_fd, const std::string& entry) {
+  HostFd file(::openat(dir_fd, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  return file.ok() && check_open_file(file.get(), false) == 0 && ::fsync(file.get()) == 0;
+}
+
+// The two ends of a rename: the folders, the plain file to move, and the entry that the new
+// name has now, if any.
+struct Move {
+  DosName old_name, new_name;
+  HostFd old_dir, new_dir;
+  std::string entry;
+  std::optional<std::string> existing;
+};
+
+int find_move(const std::filesystem::path& drive, std::string_view from, std::string_view to, Move& m) {
+  if (int err = parse(from, m.old_name)) return err;
+  if (int err = parse(to, m.new_name)) return err;
+  if (m.old_name.printer || m.new_name.printer) return -kDosAccessDenied;
+  if (int err = open_folder(drive, m.old_name, m.old_dir)) return err;
+  if (int err = open_folder(drive, m.new_name, m.new_dir)) return err;
+  std::optional<std::string> entry = find_entry(m.old_dir.get(), m.old_name.file);
+  if (!entry) return -kDosFileNotFound;
+  if (int err = check_plain_file(m.old_dir.get(), *entry)) return err;
+  m.entry = *entry;
+  m.existing = find_entry(m.new_dir.get(), m.new_name.file);
+  return 0;
+}
+
 }  // namespace
 
 Dos::Handle* Dos::find(int handle) {
@@ -231,9 +291,11 @@ int Dos::open(std::string_view name, int mode) {
   if (!entry) return -kDosFileNotFound;
   if (int err = check_plain_file(dir.get(), *entry)) return err;
   static constexpr int kHostAccess[] = {O_RDONLY, O_WRONLY, O_RDWR};
-  int fd = ::openat(dir.get(), entry->c_str(), kHostAccess[access] | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return dos_error(errno);
-  handles_[std::size_t(slot)] = {Device::kFile, fd, access};
+  // Not blocking: a FIFO put there after the check must not stop the machine.
+  HostFd fd(::openat(dir.get(), entry->c_str(), kHostAccess[access] | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.ok()) return dos_error(errno);
+  if (int err = check_open_file(fd.get(), access != kDosRead)) return err;
+  handles_[std::size_t(slot)] = {Device::kFile, fd.release(), access};
   return slot;
 }
 
@@ -253,9 +315,8 @@ int Dos::create(std::string_view name) {
     if (int err = check_plain_file(dir.get(), *entry)) return err;
   }
   std::string host_name = entry ? *entry : lowered(parsed.file);
-  int fd = ::openat(dir.get(), host_name.c_str(),
-                    O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return dos_error(errno);
+  int fd = create_new_file(dir.get(), host_name);
+  if (fd < 0) return fd;
   handles_[std::size_t(slot)] = {Device::kFile, fd, kDosReadWrite};
   return slot;
 }
@@ -314,8 +375,13 @@ int Dos::write(int handle, const void* buf, u16 count) {
 int Dos::write_printer(const void* buf, u16 count) {
   if (count == 0) return 0;
   if (printer_offline_) return -kDosWriteFault;
-  HostFd out(::open(printer_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  // The capture file is never reached through a link. A device or a pipe named by the host
+  // may take the output; a plain file must have no other name.
+  HostFd out(::open(printer_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
   if (!out.ok()) return -kDosAccessDenied;
+  struct stat st {};
+  if (::fstat(out.get(), &st) != 0 || (S_ISREG(st.st_mode) && st.st_nlink > 1)) return -kDosAccessDenied;
+  if (::fcntl(out.get(), F_SETFL, O_APPEND) != 0) return -kDosAccessDenied;
   return write_all(out.get(), buf, count);
 }
 
@@ -360,23 +426,28 @@ int Dos::remove(std::string_view name) {
 }
 
 int Dos::rename(std::string_view from, std::string_view to) {
-  DosName old_name, new_name;
-  if (int err = parse(from, old_name)) return err;
-  if (int err = parse(to, new_name)) return err;
-  if (old_name.printer || new_name.printer) return -kDosAccessDenied;
-  HostFd old_dir, new_dir;
-  if (int err = open_folder(drive_, old_name, old_dir)) return err;
-  if (int err = open_folder(drive_, new_name, new_dir)) return err;
-  std::optional<std::string> entry = find_entry(old_dir.get(), old_name.file);
-  if (!entry) return -kDosFileNotFound;
-  if (int err = check_plain_file(old_dir.get(), *entry)) return err;
-  std::optional<std::string> existing = find_entry(new_dir.get(), new_name.file);
+  Move m;
+  if (int err = find_move(drive_, from, to, m)) return err;
   // The same file under another case of its name may be renamed; any other name in use may not.
-  bool same = existing && existing == entry && old_name.folders == new_name.folders;
-  if (existing && !same) return -kDosAccessDenied;
-  std::string host_name = lowered(new_name.file);
-  if (::renameat(old_dir.get(), entry->c_str(), new_dir.get(), host_name.c_str()) != 0)
+  bool same = m.existing && m.existing == m.entry && m.old_name.folders == m.new_name.folders;
+  if (m.existing && !same) return -kDosAccessDenied;
+  std::string host_name = lowered(m.new_name.file);
+  if (::renameat(m.old_dir.get(), m.entry.c_str(), m.new_dir.get(), host_name.c_str()) != 0)
     return dos_error(errno);
+  return 0;
+}
+
+int Dos::replace(std::string_view from, std::string_view to) {
+  Move m;
+  if (int err = find_move(drive_, from, to, m)) return err;
+  if (m.existing) {
+    if (int err = check_plain_file(m.new_dir.get(), *m.existing)) return err;
+  }
+  const std::string host_name = m.existing ? *m.existing : lowered(m.new_name.file);
+  if (flush_replaced_ && !flush_file(m.old_dir.get(), m.entry)) return -kDosWriteFault;
+  if (::renameat(m.old_dir.get(), m.entry.c_str(), m.new_dir.get(), host_name.c_str()) != 0)
+    return dos_error(errno);
+  if (flush_replaced_) ::fsync(m.new_dir.get());
   return 0;
 }
 

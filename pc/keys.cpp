@@ -108,6 +108,7 @@ constexpr std::array kKeyNames = {
     std::pair{Key::PageDown, std::string_view("PageDown")},
     std::pair{Key::Insert, std::string_view("Insert")},
     std::pair{Key::Delete, std::string_view("Delete")},
+    std::pair{Key::Break, std::string_view("Break")},
 };
 
 // What each key types on the US layout (Caps Lock off): unshifted, shifted. Main block first,

@@ -26,6 +26,7 @@ enum class Key : u16 {
   KpEnter = 0x11C, RightCtrl = 0x11D, KpDivide = 0x135, RightAlt = 0x138,
   Home = 0x147, Up = 0x148, PageUp = 0x149, Left = 0x14B, Right = 0x14D, End = 0x14F,
   Down = 0x150, PageDown = 0x151, Insert = 0x152, Delete = 0x153,
+  Break = 0x146,  // what the Pause key sends while Ctrl is held
 };
 
 inline constexpr u8 scan_code(Key k) { return u8(u16(k) & 0x7F); }

@@ -71,6 +71,10 @@ struct MachineConfig {
   std::uint64_t drive_free = UINT64_MAX;
   // A printer that is off line: writes to "PRN" fail with a write fault.
   bool printer_offline = false;
+  // dos_replace puts the new file's bytes on the disk before the rename, so that even a power
+  // cut leaves the old file or the new one (the hosts ask for it; a stopped program leaves one
+  // or the other without it, and tests and fuzz rigs go faster).
+  bool flush_replaced = false;
   Host* host = nullptr;
 };
 

@@ -1,11 +1,18 @@
 #include "product/user_drive.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "host/options.h"
 
@@ -44,20 +51,55 @@ std::map<std::string, std::string> read_record(const fs::path& record) {
   return out;
 }
 
-// Writes the whole file beside its place, then puts it there.
+// The bytes of a plain file, never read through a link; nullopt for anything else.
+std::optional<std::string> plain_file_bytes(const fs::path& p) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::optional<std::string> bytes;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    bytes.emplace();
+    char buf[65536];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        bytes.reset();
+        break;
+      }
+      bytes->append(buf, std::size_t(n));
+    }
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// Writes the whole file beside its place, then puts it there with one rename. The side file is
+// made new (a stale one is removed first), so no link under its name is followed, and it is
+// put in place only while it is still the file written.
 void write_whole(const fs::path& to, const std::string& bytes) {
   const fs::path part = to.string() + ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!out.flush()) throw std::runtime_error("cannot write " + part.string());
+  const auto fail = [&part](const fs::path& what) {
+    ::unlink(part.c_str());
+    throw std::runtime_error("cannot write " + what.string());
+  };
+  ::unlink(part.c_str());
+  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot write " + part.string());
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += std::size_t(n);
   }
-  std::error_code ec;
-  fs::rename(part, to, ec);
-  if (ec) {
-    fs::remove(part, ec);
-    throw std::runtime_error("cannot write " + to.string());
-  }
+  struct stat written {};
+  const bool whole = done == bytes.size() && ::fsync(fd) == 0 && ::fstat(fd, &written) == 0;
+  if (::close(fd) != 0 || !whole) fail(part);
+  struct stat now {};
+  if (::lstat(part.c_str(), &now) != 0 || !S_ISREG(now.st_mode) || now.st_ino != written.st_ino ||
+      now.st_dev != written.st_dev)
+    fail(part);
+  if (::rename(part.c_str(), to.c_str()) != 0) fail(to);
 }
 
 }  // namespace
@@ -80,20 +122,42 @@ std::vector<std::string> read_names(const fs::path& list) {
 }
 
 void refresh_volume_files(const fs::path& from, const std::vector<std::string>& names, const fs::path& to,
-                          const fs::path& record) {
+                          const fs::path& record, std::ostream& notes) {
   fs::create_directories(to);
   std::map<std::string, std::string> put = read_record(record);
   bool changed = false;
   for (const std::string& name : names) {
     const fs::path source = from / name;
     if (!fs::is_regular_file(source)) continue;
-    const std::string bytes = read_bytes(source);
-    const std::string print = fingerprint(bytes);
+    const std::string build_bytes = read_bytes(source);
+    const std::string print = fingerprint(build_bytes);
     const fs::path target = to / name;
     auto it = put.find(name);
-    if (fs::exists(fs::symlink_status(target)) && it != put.end() && it->second == print) continue;
+    const bool there = fs::exists(fs::symlink_status(target));
+    // Put there already, or changed there since while the build's copy stayed the same.
+    if (there && it != put.end() && it->second == print) continue;
+    if (there) {
+      const std::optional<std::string> bytes = plain_file_bytes(target);
+      const std::string now = bytes ? fingerprint(*bytes) : std::string();
+      const bool as_built = bytes && now == print;
+      const bool as_put = bytes && it != put.end() && it->second == now;
+      if (!as_built && !as_put) {
+        // The user's own: made there, changed there, or no plain file.
+        const char* why = !bytes ? "it is not a plain file"
+                          : it == put.end() ? "the build did not put it there"
+                                            : "it was changed there";
+        notes << "rysa: " << name << " in " << to.string() << " is kept (" << why << "); the build's new "
+              << name << " was not put in place\n";
+        continue;
+      }
+      if (as_built) {
+        put[name] = print;
+        changed = true;
+        continue;
+      }
+    }
     if (target.has_parent_path()) fs::create_directories(target.parent_path());
-    write_whole(target, bytes);
+    write_whole(target, build_bytes);
     put[name] = print;
     changed = true;
   }
@@ -107,7 +171,7 @@ fs::path product_drive(const Getenv& getenv, const fs::path& build_drive, const 
   const char* chosen = getenv("PC_DRIVE");
   if (chosen && *chosen) return chosen;
   const fs::path data = data_folder(getenv);
-  refresh_volume_files(build_drive, names, drive_in(data), record_in(data));
+  refresh_volume_files(build_drive, names, drive_in(data), record_in(data), std::cerr);
   return drive_in(data);
 }
 

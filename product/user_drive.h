@@ -4,6 +4,7 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,16 +26,19 @@ std::vector<std::string> read_names(const std::filesystem::path& list);
 
 // Puts the volumes' own files `names` from the build's drive folder `from` into the drive folder
 // `to`: a file missing there, or one whose build copy has changed since it was last put there
-// (the record file says what was put), is copied; a name the build has not made is passed over.
-// Nothing else in `to` is touched: configuration, saved games, captures, batch files, and a
-// volume file the user changed while the build's copy stayed the same. Creates `to` when
-// needed. Throws std::runtime_error when a file cannot be written.
+// (the record file says what was put), is written beside its place and put there with one
+// rename; a name the build has not made is passed over. A file the user changed or made is
+// never written over: when the build has a new copy for it, `notes` says which file was not put
+// in place and why. Nothing else in `to` is touched: configuration, saved games, captures,
+// batch files. Creates `to` when needed. Throws std::runtime_error when a file cannot be
+// written.
 void refresh_volume_files(const std::filesystem::path& from, const std::vector<std::string>& names,
-                          const std::filesystem::path& to, const std::filesystem::path& record);
+                          const std::filesystem::path& to, const std::filesystem::path& record,
+                          std::ostream& notes);
 
 // The folder that is drive C: for the product: the one PC_DRIVE names, as it is; without
 // PC_DRIVE, the drive in the user's data folder, with the volumes' files `names` from the
-// build's drive folder `build_drive` put there first.
+// build's drive folder `build_drive` put there first (what was kept is said on stderr).
 std::filesystem::path product_drive(const Getenv& getenv, const std::filesystem::path& build_drive,
                                     const std::vector<std::string>& names);
 

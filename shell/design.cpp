@@ -159,9 +159,18 @@ void load_named_board() {
   new_view();
 }
 
+// The editor writes a new file or over a board, never over a file the game needs otherwise.
+bool new_name_or_board(const char* name) {
+  const int handle = pc::dos_open(name, pc::kDosRead);
+  if (handle == -pc::kDosFileNotFound) return true;
+  if (handle < 0) return false;
+  pc::dos_close(handle);
+  return isboardfile(name);
+}
+
 void save_named_board() {
   if (infname("Save:", ed.filebuf) == kKeyEscape || ed.filebuf[0] == 0) return;
-  if (!plain_board_name(ed.filebuf)) return designmsg("BAD NAME");
+  if (!plain_board_name(ed.filebuf) || !new_name_or_board(ed.filebuf)) return designmsg("BAD NAME");
   if (trysaveboard(ed.filebuf) != 0) designmsg("NOT SAVED");
 }
 

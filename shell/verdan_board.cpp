@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <span>
 
 #include "game/build.h"
@@ -16,6 +17,7 @@
 #include "shell/rvol.h"
 #include "shell/verdan.h"
 #include "shell/verdan_cfg.h"
+#include "shell/verdan_panels.h"
 #include "shell/boardfile.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
@@ -261,7 +263,7 @@ void loadboard(const char* name) {
 
 int trysaveboard(const char* name) {
   char side[kSideNameBytes];
-  sidefilename(side, sizeof side, name);
+  usablesidefilename(side, sizeof side, name);
   if (const int code = write_board_file(side)) return code;
   if (!replacefile(side, name)) {
     pc::dos_delete(side);
@@ -286,6 +288,35 @@ BoardCheck checkboardfile(const char* name) {
   pc::dos_close(handle);
   const bool whole = count >= 1 && count <= MAX_OBJS && length >= s32(bf::board_bytes(std::size_t(count)));
   return whole ? BoardCheck::Whole : BoardCheck::Damaged;
+}
+
+bool isboardfile(const char* name) {
+  const int handle = pc::dos_open(name, pc::kDosRead);
+  if (handle < 0) return false;
+  const s32 length = pc::dos_file_length(handle);
+  bool board = false;
+  if (pc::dos_seek(handle, s32(bf::kCellBytes), pc::kDosSeekSet) == s32(bf::kCellBytes) &&
+      read_span(handle, countbytes) == s32(bf::kCountBytes)) {
+    const int count = bf::get16(countbytes, 0);
+    const std::span<u8> records(objbytes.data(), bf::kObjectBytes * std::size_t(std::clamp<int>(count, 0, MAX_OBJS)));
+    board = count >= 1 && count <= MAX_OBJS && read_span(handle, records) == s32(records.size()) &&
+            pc::dos_seek(handle, s32(bf::kPlayerBytes), pc::kDosSeekCur) >= 0;
+    // Each text the records announce: its length, its characters and a NUL.
+    s32 at = s32(bf::board_bytes(std::size_t(count)));
+    for (int o = 0; board && o < count; ++o) {
+      if (bf::get32(records.subspan(bf::kObjectBytes * std::size_t(o)), bf::obj::text) == 0) continue;
+      std::array<u8, 2> lenbytes{};
+      u8 nul = 1;
+      board = read_span(handle, lenbytes) == 2;
+      at += 2 + bf::get16(lenbytes, 0);
+      board = board && at < length && pc::dos_seek(handle, at, pc::kDosSeekSet) == at &&
+              read_span(handle, std::span<u8>(&nul, 1)) == 1 && nul == 0;
+      ++at;
+    }
+    board = board && at == length;
+  }
+  pc::dos_close(handle);
+  return board;
 }
 
 s16 loadsavewin(const char* title, const char* empty) {
@@ -325,22 +356,15 @@ s16 loadsavewin(const char* title, const char* empty) {
   return key == kEscapeKey ? s16(-1) : slot;
 }
 
-void savegame() {
-  const s16 slot = loadsavewin("SAVE GAME", "");
-  if (slot < 0) return;
-  char name[kSaveNameBytes] = {};
-  for (int i = 0; i < 7 && savename[slot][i]; ++i) name[i] = savename[slot][i];
-  if (winput(cmdvp, 20, s16(13 + 8 * slot), 2, name, 7) == kEscapeKey) return;
-  if (!name[0]) return;
-
+bool saveslot(s16 slot, const char* name) {
   // Both files are written beside the slot's earlier ones and put in their place only when
-  // both are complete; the slot takes its name only then.
+  // both are complete; the slot takes its name only when the configuration holds it too.
   char board[kBoardNameBytes], copy[kBoardNameBytes];
   char board_side[kSideNameBytes], copy_side[kSideNameBytes];
   saveslotname(board, slot);
   saveslotmname(copy, slot);
-  sidefilename(board_side, sizeof board_side, board);
-  sidefilename(copy_side, sizeof copy_side, copy);
+  usablesidefilename(board_side, sizeof board_side, board);
+  usablesidefilename(copy_side, sizeof copy_side, copy);
   int code = write_board_file(board_side);
   const bool in_level = code == 0 && file_exists(tempname);
   if (in_level && !copyfile(tempname, copy_side)) code = build.err_board_write;
@@ -351,13 +375,27 @@ void savegame() {
     pc::dos_delete(copy_side);
     rexit(code);
   }
-  std::copy(std::begin(name), std::end(name), savename[slot]);
-  savecfg();
+  char kept[kSaveNameBytes];
+  std::copy(std::begin(savename[slot]), std::end(savename[slot]), kept);
+  std::strncpy(savename[slot], name, kSaveNameBytes - 1);
+  savename[slot][kSaveNameBytes - 1] = 0;
+  if (savecfg()) return true;
+  // Without the name in the configuration the save could not be found after a restart.
+  std::copy(std::begin(kept), std::end(kept), savename[slot]);
+  return false;
 }
 
-s16 loadgame() {
-  const s16 slot = loadsavewin("LOAD GAME", "<empty>");
-  if (slot < 0 || !savename[slot][0]) return 0;
+void savegame() {
+  const s16 slot = loadsavewin("SAVE GAME", "");
+  if (slot < 0) return;
+  char name[kSaveNameBytes] = {};
+  for (int i = 0; i < 7 && savename[slot][i]; ++i) name[i] = savename[slot][i];
+  if (winput(cmdvp, 20, s16(13 + 8 * slot), 2, name, 7) == kEscapeKey) return;
+  if (!name[0]) return;
+  if (!saveslot(slot, name)) putbotmsg("THE GAME WAS NOT SAVED!", 4);
+}
+
+void loadslot(s16 slot) {
   char file[kBoardNameBytes];
   saveslotmname(file, slot);
   if (file_exists(file)) {
@@ -366,6 +404,12 @@ s16 loadgame() {
   }
   saveslotname(file, slot);
   loadboard(file);
+}
+
+s16 loadgame() {
+  const s16 slot = loadsavewin("LOAD GAME", "<empty>");
+  if (slot < 0 || !savename[slot][0]) return 0;
+  loadslot(slot);
   return 1;
 }
 

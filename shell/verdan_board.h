@@ -20,6 +20,9 @@ int trysaveboard(const char* name);
 // object count of 1 to 256, that many object records and the player record.
 enum class BoardCheck { Whole, Missing, Damaged };
 BoardCheck checkboardfile(const char* name);
+// Whether a file is a board as saveboard writes one: the fixed part and exactly the texts its
+// records announce, each ended by a NUL, up to the file's last byte.
+bool isboardfile(const char* name);
 
 // The slot chooser in the control panel: the slot 0 to 5, or -1 for Escape. It opens on the
 // slot its cursor was on when it last closed (lastslot).
@@ -27,11 +30,18 @@ extern s16 lastslot;
 s16 loadsavewin(const char* title, const char* empty);
 // 1 when a saved game was restored, 0 when nothing happened.
 s16 loadgame();
+// The files of loadgame for slot 0-5: the slot's copy of the temporary board, when there is
+// one, becomes the temporary board, and the slot's board is loaded.
+void loadslot(s16 slot);
 // Saves the game into a chosen, named slot: the board and, inside a level, the copy of the
 // temporary board, each written beside the slot's earlier file and put in its place when both
-// are complete; the slot takes the name after that. A failure ends the program as saveboard
-// does, with the earlier save and its name kept.
+// are complete; the slot takes the name after that. A board that cannot be written ends the
+// program as saveboard does, with the earlier save and its name kept; a configuration that
+// cannot be written keeps the slot's earlier name and says the game was not saved.
 void savegame();
+// The files of savegame for slot 0-5 and the name: false when the configuration could not be
+// written, the slot then keeping its earlier name (the player is told by savegame).
+bool saveslot(s16 slot, const char* name);
 
 // File names of slot 0-5: the board, and the copy of the temporary board ("m." file).
 void saveslotname(char (&out)[kBoardNameBytes], s16 slot);

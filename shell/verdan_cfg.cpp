@@ -197,7 +197,7 @@ void loadcfg() {
   pc::dos_close(handle);
 }
 
-void savecfg() {
+bool savecfg() {
   std::array<u8, kCfgFileBytes> image;
   auto out = std::span(image);
   std::memcpy(out.data(), hiname, kNameTableBytes);
@@ -208,12 +208,14 @@ void savecfg() {
   // Written beside the file and put in its place when whole, so a full disk keeps the old file.
   const auto name = file_name();
   std::array<char, kPathBytes + 20> side{};
-  sidefilename(side.data(), side.size(), name.data());
+  usablesidefilename(side.data(), side.size(), name.data());
   const int handle = pc::dos_create(side.data());
-  if (handle < 0) return;
+  if (handle < 0) return false;
   bool whole = pc::dos_write(handle, image.data(), u16(image.size())) == int(image.size());
   if (pc::dos_close(handle) < 0) whole = false;
-  if (!whole || !replacefile(side.data(), name.data())) pc::dos_delete(side.data());
+  if (whole && replacefile(side.data(), name.data())) return true;
+  pc::dos_delete(side.data());
+  return false;
 }
 
 void printhi_score(s16 mode, s32 score) {

@@ -18,8 +18,8 @@ extern char savename[kSaveSlots][kSaveNameBytes];
 
 // Fills the tables from the file, or clears them (and asks for the full set-up).
 void loadcfg();
-// Writes the tables; a file that cannot be created is not reported.
-void savecfg();
+// Writes the tables; false when the file could not be written whole (the old one is kept).
+bool savecfg();
 // Mode 0 draws the table into the control panel; mode 1 first enters the player's score and
 // asks for a name when it makes the table (an unnamed entry is taken back out).
 void printhi(s16 mode);

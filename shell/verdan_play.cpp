@@ -208,6 +208,8 @@ void command_keys() {
 
 }  // namespace
 
+void leveldirective() { do_directive(); }
+
 void play(s16 demo) {
   putbotmsg("PRESS F1 FOR HELP!", 4);
   initinv();
@@ -222,7 +224,7 @@ void play(s16 demo) {
 
   do {
     pc::enable();
-    if (newlevel[0] != 0) do_directive();
+    if (newlevel[0] != 0) leveldirective();
     const u16 start = *myclock;
     sb_update();
     ++gamecount;

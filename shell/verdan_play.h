@@ -26,5 +26,8 @@ inline constexpr s16 kKeyF1 = 187;
 
 // demo 0: a game, ending with the high-score table; 1: a demo, ending when its macro stops.
 void play(s16 demo);
+// Acts on the level directive in newlevel: a song, a macro, the return from a level ("!"), or
+// the name of a board to enter (the board left is kept in the temporary file).
+void leveldirective();
 
 }  // namespace rysa

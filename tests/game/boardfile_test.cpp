@@ -632,6 +632,29 @@ TEST_F(BoardFile, FullDriveKeepsTheEarlierSaveAndItsName) {
   }
 }
 
+// The slot's board and copy fit on the drive but the configuration does not: the player is told
+// the game was not saved, and the slot keeps its earlier name in memory and in the file, so
+// that a restart finds what the slot held.
+TEST_F(BoardFile, AConfigurationThatDoesNotFitFailsTheSave) {
+  hundred_objects_board();
+  saveboard(tempname);
+  const std::size_t slot_files = 2 * get("temp").size();
+  std::strcpy(savename[2], "OLD");
+  savecfg();
+  const Bytes cfg = get("rysa1.cfg");
+  fill_drive_but(slot_files + 100);
+  loadcfg();
+  hundred_objects_board();
+  botmsg[0] = 0;
+  choose(2);
+  type("NEW\r");
+  EXPECT_EQ(exit_code_of([] { savegame(); }), std::nullopt);
+  EXPECT_STREQ(savename[2], "OLD");
+  EXPECT_EQ(get("rysa1.cfg"), cfg);
+  EXPECT_STREQ(botmsg, "THE GAME WAS NOT SAVED!");
+  EXPECT_FALSE(exists("rysa1.$$$"));
+}
+
 // --- the sample boards ---
 
 // The kinds the board sources name agree with the game's kind tables.

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "game/sound.h"
 #include "handler_fixture.h"
+#include "tests/game/sound_log.h"
 
 namespace rysa {
 namespace {
@@ -32,14 +34,16 @@ TEST_F(Checkpoints, TouchByThePlayer) {
     const char* newlevel;
     bool placed;       // at the checkpoint, rising (or the walker at xd, yd)
     s16 gameover;
+    bool sounds = true;  // a new checkpoint: sample 5, or speaker sequence 50 + its number
   };
   const Case cases[] = {
       {"a level entrance", 0, 3, "3.ry1", PLAYER, 3, "3.ry1", true, 0},
       {"a re-entry point", 0, 5, nullptr, PLAYER, 5, "", true, 0},
-      {"the current level's", 0, 2, "3.ry1", PLAYER, 2, "", false, 0},
+      {"number 77: the last speaker sequence, 127", 0, 77, nullptr, PLAYER, 77, "", true, 0},
+      {"the current level's", 0, 2, "3.ry1", PLAYER, 2, "", false, 0, false},
       {"number 0 keeps the level", 0, 0, "*tune.ddt", PLAYER, 2, "*tune.ddt", true, 0},
       {"a level's exit", 0, 0, "!", PLAYER, 2, "!", true, 0},
-      {"the end of the volume", 3, 7, "x.ry1", PLAYER, 2, "", false, 2},
+      {"the end of the volume", 3, 7, "x.ry1", PLAYER, 2, "", false, 2, false},
       {"the map walker", 0, 4, "4.ry1", TINY, 4, "4.ry1", true, 0},
       {"an animal form", 0, 4, nullptr, RYSABIRD, 4, "", true, 0},
       // Refused texts: the rest of the touch still happens.
@@ -55,8 +59,11 @@ TEST_F(Checkpoints, TouchByThePlayer) {
       {"a song from a folder", 0, 3, "*..\\tune.ddt", PLAYER, 3, "", true, 0},
       {"a macro from a folder", 0, 3, "&C:\\demo.mac", PLAYER, 3, "", true, 0},
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
+  const s16 saved_vocflag = vocflag;
+  for (const Case& k : cases)
+   for (s16 digital : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << k.what << (digital ? ", digital sound" : ", speaker"));
+    vocflag = digital;
     pl.level = 2;
     newlevel[0] = 0;
     gameover = 0;
@@ -69,8 +76,11 @@ TEST_F(Checkpoints, TouchByThePlayer) {
     if (objs[c].text != nullptr) pc::dos_free(objs[c].text);
     objs[c].text = k.text != nullptr ? text_of(k.text) : nullptr;
 
+    test::sounds_played().clear();
     sendmsg(c, MSG_TOUCH, 0);
 
+    using Sounds = std::vector<test::SoundCall>;
+    EXPECT_EQ(test::sounds_played(), (!k.sounds ? Sounds{} : digital ? Sounds{{4, 5}} : Sounds{{4, s16(50 + k.cnt)}}));
     EXPECT_EQ(pl.level, k.level);
     EXPECT_STREQ(newlevel, k.newlevel);
     EXPECT_EQ(gameover, k.gameover);
@@ -88,6 +98,7 @@ TEST_F(Checkpoints, TouchByThePlayer) {
       EXPECT_EQ(objs[0].statcount, 0);
     }
   }
+  vocflag = saved_vocflag;
 }
 
 TEST_F(Checkpoints, OtherTouchersDoNothing) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -158,6 +159,42 @@ TEST(SideFile, SameFolderAndStemWithTheExtensionDollars) {
     char out[80];
     sidefilename(out, c.size, c.name);
     EXPECT_STREQ(out, c.side) << c.name;
+  }
+}
+
+// A side name taken by something that is not a file moves on to the next; a file there, left
+// by a save that was cut short, is used.
+TEST_F(CopyFile, UsableSideNameSkipsFoldersAndLinks) {
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    const char* side;
+  } cases[] = {
+      {"free", [] {}, "game.$$$"},
+      {"a file left there", [this] { put("game.$$$", "left"); }, "game.$$$"},
+      {"a folder", [this] { fs::create_directory(drive_ / "game.$$$"); }, "game.$$0"},
+      {"a link", [this] { fs::create_symlink("/", drive_ / "game.$$$"); }, "game.$$0"},
+      {"folders and links",
+       [this] {
+         fs::create_directory(drive_ / "game.$$$");
+         fs::create_directory(drive_ / "game.$$0");
+         fs::create_symlink("game.$$0", drive_ / "game.$$1");
+       },
+       "game.$$2"},
+      {"every name taken",
+       [this] {
+         for (const char* e : {"$$$", "$$0", "$$1", "$$2", "$$3", "$$4", "$$5", "$$6", "$$7", "$$8", "$$9"})
+           fs::create_directory(drive_ / (std::string("game.") + e));
+       },
+       "game.$$$"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(drive_)) fs::remove_all(e.path());
+    c.before();
+    char out[80];
+    usablesidefilename(out, sizeof out, "game.sav");
+    EXPECT_STREQ(out, c.side);
   }
 }
 

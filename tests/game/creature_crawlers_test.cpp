@@ -48,6 +48,18 @@ TEST_F(Crawlers, SnakeLosesASegmentWithEachCountedHitAndDiesAtTheFifth) {
   EXPECT_EQ(count(SCORE), 1);
 }
 
+// A counted hit that leaves the snake alive hisses; one that kills it, or one in its grace, is
+// silent.
+TEST_F(Crawlers, Sounds) {
+  auto knife_on = [](s16 o) { sendmsg(o, MSG_TOUCH, place(KNIFE, objs[o].x, objs[o].y)); };
+  expect_sounds({
+      {"snake hit", [&] { knife_on(crawler(SNAKE, 400, 2)); }, {{3, 31}}},
+      {"snake hit twice at once", [&] { const s16 s = crawler(SNAKE, 400, 2); knife_on(s); knife_on(s); }, {{3, 31}}},
+      {"snake of 24 hit", [&] { const s16 s = crawler(SNAKE, 400, 2); objs[s].xl = 24; knife_on(s); }, {}},
+      {"crocodile hit", [&] { knife_on(crawler(CROC, 400, 2)); }, {}},
+  });
+}
+
 TEST_F(Crawlers, SnakeHitDuringItsGraceKeepsItsLength) {
   const s16 s = crawler(SNAKE, 400, 2);
   sendmsg(s, MSG_TOUCH, place(KNIFE, 400, 144));

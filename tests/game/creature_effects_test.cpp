@@ -58,6 +58,7 @@ TEST_F(Effects, Explode1WithAFullTableChangesNoObject) {
 TEST_F(Effects, DebrisRisesFallsAndShrinksEveryEightTicks) {
   vp_.width = 2048;  // the whole board is on screen
   vp_.height = 1024;
+  paint(5, 16, 5, 19, WALL);  // across its way: debris flies through walls
   const s16 d = addobj(EXPL1, 100, 300);
   objs[d].xd = -2;
   objs[d].yd = -8;

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "game/random.h"
 #include "pc/machine.h"
 #include "shell/verdan.h"
+#include "tests/game/sound_log.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
 #include "world/robj_util.h"
@@ -25,6 +27,25 @@ struct Drawn {
 };
 inline std::vector<Drawn> drawn;
 inline void spy(s16 code, s16 x, s16 y) { drawn.push_back({code, x, y}); }
+
+// Frame f of shape table t drawn at (x, y), as the draw spy sees it.
+inline Drawn shown(s16 t, s16 f, s16 x, s16 y) { return {s16(t * 256 + f), x, y}; }
+
+// What an object of a kind draws in a state, placed at (100, 50).
+struct Look {
+  const char* what;
+  s8 kind;
+  s16 stat, substat, statcount, cnt, xd, yd;
+  std::vector<Drawn> want;
+};
+
+// A behaviour's sound as a table row: the event, what sets it off, and the sounds it plays.
+using Sounds = std::vector<test::SoundCall>;
+struct SoundCase {
+  const char* event;
+  std::function<void()> act;
+  Sounds want;
+};
 
 // The generator after n further draws from state s (the shared formula).
 inline u32 rnd_after(u32 s, int n) {
@@ -127,6 +148,32 @@ class Creatures : public ::testing::Test {
     return rows;
   }
   static s16 count(s16 kind) { return countobj(kind); }
+  static void expect_looks(const std::vector<Look>& looks) {
+    for (const Look& l : looks) {
+      SCOPED_TRACE(::testing::Message() << kindname[l.kind] << ", " << l.what);
+      initobjs();
+      const s16 o = place(l.kind, 100, 50, l.xd, l.yd);
+      objs[o].stat = l.stat;
+      objs[o].substat = l.substat;
+      objs[o].statcount = l.statcount;
+      objs[o].cnt = l.cnt;
+      EXPECT_EQ(look(o), l.want);
+    }
+  }
+  // Each case on a fresh object table (the board stays as the fixture paints it).
+  static void expect_sounds(const std::vector<SoundCase>& cases) {
+    for (const SoundCase& c : cases) {
+      SCOPED_TRACE(c.event);
+      initobjs();
+      objs[0].x = 600;
+      objs[0].y = 400;
+      pl.health = 6;
+      rnd_set(1);
+      test::sounds_played().clear();
+      c.act();
+      EXPECT_EQ(test::sounds_played(), c.want);
+    }
+  }
 
   pc::Machine machine_;
   vptype vp_;

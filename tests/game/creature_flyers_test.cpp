@@ -13,6 +13,52 @@ namespace {
 
 using Flyers = Creatures;
 
+// The frame and place each flyer shows in each of its states.
+TEST_F(Flyers, Frames) {
+  expect_looks({
+      {"left, phase 5", FLY, 0, 0, 0, 5, -8, 0, {shown(60, 1, 100, 50)}},
+      {"right, phase 6", FLY, 0, 0, 0, 6, 8, 0, {shown(60, 6, 100, 50)}},
+      {"still, phase 3", FLY, 0, 0, 0, 3, 0, 0, {shown(60, 1, 100, 50)}},
+      {"right", PHOENIX, 0, 0, 0, 3, 8, 0, {shown(11, 3, 100, 50)}},
+      {"left", PHOENIX, 0, 0, 0, 3, -8, 0, {shown(11, 7, 100, 50)}},
+      {"braking right", PHOENIX, 0, 0, 0, 6, 8, 0, {shown(11, 9, 100, 50)}},
+      {"braking left", PHOENIX, 0, 0, 0, 7, -8, 0, {shown(11, 8, 100, 50)}},
+      {"still", PHOENIX, 0, 0, 0, 4, 0, 0, {shown(11, 2, 100, 50)}},
+      {"hanging", BAT, 0, 0, 0, 5, 4, 0, {shown(35, 0, 106, 52)}},
+      {"flying right, wings down", BAT, 1, 0, 0, 2, 4, 2, {shown(35, 2, 100, 58)}},
+      {"flying left", BAT, 1, 0, 0, 5, -4, 2, {shown(35, 6, 100, 50)}},
+      {"flying, still", BAT, 1, 0, 0, 7, 0, 2, {shown(35, 2, 100, 58)}},
+      {"right", DEMON, 0, 0, 0, 7, 2, 0, {shown(43, 3, 100, 50)}},
+      {"left", DEMON, 0, 0, 0, 9, -2, 0, {shown(43, 6, 100, 50)}},
+      {"still", DEMON, 0, 0, 0, 11, 0, 0, {shown(43, 1, 100, 50)}},
+      {"phase 7", FIREBALL, 0, 0, 0, 7, 4, 4, {shown(26, 3, 100, 50)}},
+      {"closed", BEENEST, 0, 0, 0, 0, 1, 0, {shown(37, 0, 100, 50)}},
+      {"opening", BEENEST, 0, 0, 0, 1, 1, 0, {shown(37, 1, 100, 50)}},
+      {"open to the left", BEENEST, 0, 0, 0, 2, -1, 0, {shown(37, 2, 100, 50)}},
+      {"open, player above", BEENEST, 0, 0, 0, 2, 0, 0, {shown(37, 2, 100, 50)}},
+      {"open to the right", BEENEST, 0, 0, 0, 2, 1, 0, {shown(37, 3, 100, 50)}},
+      {"still", BEESWARM, 0, 0, 0, 2, 0, 0, {shown(37, 6, 100, 50)}},
+      {"right", BEESWARM, 0, 0, 0, 1, 1, 0, {shown(37, 8, 100, 50)}},
+      {"any phase", CLOUD, 0, 0, 0, 5, 2, 0, {shown(14, 10, 100, 50)}},
+      {"looking down left", EYE, 0, 0, 0, 0, -2, 1, {shown(62, 0, 100, 50), shown(62, 1, 103, 55)}},
+      {"looking up right", EYE, 0, 0, 0, 0, 3, -1, {shown(62, 0, 100, 50), shown(62, 1, 108, 53)}},
+  });
+}
+
+// A wall in column 8 (x 128 to 143).
+TEST_F(Flyers, Sounds) {
+  paint(8, 0, 8, 20, WALL);
+  expect_sounds({
+      {"fly turns at a wall", [] { update(place(FLY, 112, 100, 8)); }, {{1, 15}}},
+      {"fly in the open", [] { update(place(FLY, 60, 100, 8)); }, {}},
+      {"fire bird turns at a wall", [] { update(place(PHOENIX, 112, 100, 8)); }, {{1, 15}}},
+      {"fire bird in the open", [] { update(place(PHOENIX, 60, 100, 8)); }, {}},
+      {"nest hit by a knife", [] { const s16 n = place(BEENEST, 60, 100); sendmsg(n, MSG_TOUCH, place(KNIFE, 60, 100)); },
+       {{3, 32}}},
+      {"nest touched by the player", [] { sendmsg(place(BEENEST, 60, 100), MSG_TOUCH, 0); }, {}},
+  });
+}
+
 TEST_F(Flyers, FlyWobblesAsItFlies) {
   const s16 f = place(FLY, 100, 100, 3);
   const std::vector<Tick> want = {
@@ -147,6 +193,11 @@ TEST_F(Flyers, DemonBlockedOnEveryMoveThrowsEveryTick) {
     EXPECT_EQ(objs[numobjs - 1].yd, 2);  // 40 * 4 / 80
   }
   EXPECT_EQ(objs[d].x, 160);
+  // Twelve wing phases.
+  for (int t = 6; t <= 12; ++t) {
+    tick(d);
+    EXPECT_EQ(objs[d].cnt, t % 12) << "tick " << t;
+  }
 }
 
 // On the player's exact spot the throw has no direction: no still fireball is left behind,

@@ -28,6 +28,62 @@ class Hazards : public OnTheFloor {
   static std::string bottom() { return botmsg; }
 };
 
+// The frame and place each hazard shows in each of its states.
+TEST_F(Hazards, Frames) {
+  expect_looks({
+      {"phase 3, drawn opaque", ZAPPER, 0, 0, 0, 3, 0, 0, {{s16(0x4000 + 28 * 256 + 3), 100, 50}}},
+      {"rising flame", FIRE, 0, 0, 0, 5, 0, -1, {shown(12, 2, 100, 50)}},
+      {"hanging flame", FIRE, 0, 0, 0, 5, 0, 1, {shown(12, 8, 100, 50)}},
+      {"last phase", BOULDER, 0, 0, 0, 3, 4, 0, {shown(14, 27, 100, 50)}},
+      {"size 4", BOLL, 0, 0, 0, 4, 0, 0, {shown(31, 4, 100, 50)}},
+      {"picture 3", LUMA, 0, 0, 0, 0, 3, 0, {shown(33, 3, 100, 50)}},
+      {"at rest", KNIGHT, 0, 0, 0, 0, 0, 0, {shown(36, 0, 108, 50)}},
+      {"position 1", KNIGHT, 0, 0, 1, 0, 10, 0, {shown(36, 0, 108, 50)}},
+      {"position 2", KNIGHT, 0, 0, 2, 0, 10, 0, {shown(36, 1, 100, 50)}},
+      {"deadly", KNIGHT, 1, 0, 6, 0, 10, 0, {shown(36, 4, 100, 50)}},
+      {"position 9", KNIGHT, 0, 0, 9, 0, 10, 0, {shown(36, 1, 100, 50)}},
+      {"asleep", SKULL, 0, 0, 3, 0, 0, 0, {shown(47, 1, 100, 50)}},
+      {"awake, phase 3", SKULL, 1, 0, 3, 0, 0, 0, {shown(47, 1, 100, 50), shown(47, 6, 100, 55), shown(47, 4, 110, 56)}},
+      {"awake, phase 4", SKULL, 1, 0, 4, 0, 0, 0, {shown(47, 2, 100, 50), shown(47, 7, 100, 55), shown(47, 3, 110, 56)}},
+      {"phase 7", VINECLIMB, 0, 0, 0, 7, 0, 2, {shown(61, 3, 100, 50)}},
+  });
+}
+
+// The boulder sounds on its first tick on the ground only, a boll at each bounce, the weight at
+// each bounce but not when it comes to rest, the skull when it wakes.
+TEST_F(Hazards, Sounds) {
+  expect_sounds({
+      {"boulder lands", [] { update(place(BOULDER, 200, 144, 0, 6)); }, {{2, 45}}},
+      {"boulder rolls on the ground", [] { update(place(BOULDER, 200, 144, 4, 0)); }, {}},
+      {"boulder falls", [] { update(place(BOULDER, 200, 80, 0, 2)); }, {}},
+      {"boulder falls, lands, rolls",
+       [] {
+         const s16 b = place(BOULDER, 200, 130, 0, 6);
+         for (int t = 0; t < 4; ++t) update(b);
+       },
+       {{2, 45}}},
+      {"boll bounces off the floor", [] { update(place(BOLL, 200, 156, 0, 4)); }, {{1, 9}}},
+      {"boll set down on the floor", [] { update(place(BOLL, 200, 156, 0, 0)); }, {}},
+      {"weight bounces",
+       [] {
+         const s16 w = place(LUMA, 64, 136, 0, 4);
+         objs[w].stat = 1;
+         update(w);
+       },
+       {{2, 28}}},
+      {"weight comes to rest",
+       [] {
+         const s16 w = place(LUMA, 64, 136, 0, 0);
+         objs[w].stat = 1;
+         update(w);
+       },
+       {}},
+      {"weight held", [] { update(place(LUMA, 64, 136, 0, 4)); }, {}},
+      {"skull wakes, and is woken again", [] { const s16 s = place(SKULL, 64, 134); sendmsg(s, MSG_TRIGGER, 0); sendmsg(s, MSG_TRIGGER, 0); },
+       {{4, 33}}},
+  });
+}
+
 // --- zapper ---
 
 TEST_F(Hazards, ZapperCyclesFiveFramesDrawnOpaque) {

@@ -1,6 +1,6 @@
-// What every creature of the first three groups does when the player or one of her missiles
-// touches it, and that counters and states from a board file never draw outside the kind's
-// frames, for every creature, hazard and text kind.
+// What every creature of the first three groups, and the boll, does when the player or one of
+// her missiles touches it, and that counters and states from a board file never draw outside
+// the kind's frames, for every creature, hazard and text kind.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -25,6 +25,7 @@ struct Meeting {
   s16 points, missile_debris;
   // Killed by the missile itself through its kind flags:
   bool knife, blade;
+  s16 extra = 0;  // 1: bribed
 };
 
 const Meeting kMeetings[] = {
@@ -34,6 +35,7 @@ const Meeting kMeetings[] = {
     {BOBSLUG, 1, false, 0, 0, false, 0, 0, false, true},
     {FATSO, 1, false, 0, 0, false, 0, 0, true, true},
     {ROMAN, 1, false, 0, 0, false, 0, 0, true, true},
+    {ROMAN, 0, false, 0, 0, false, 0, 0, true, true, 1},  // bribed: harmless from then on
     {CRAB, 1, false, 0, 0, false, 0, 0, true, true},
     {BUNNY, 1, false, 0, 0, false, 0, 0, true, true},
     {FROG, 1, false, 0, 0, false, 0, 0, true, true},
@@ -52,16 +54,18 @@ const Meeting kMeetings[] = {
     {BADFISH, 1, false, 0, 0, true, 7, 0, false, false},
     {BUBBLE, 0, false, 0, 0, false, 0, 0, false, false},
     {SEAROCK, 0, false, 0, 0, false, 0, 0, false, false},
+    {BOLL, 1, false, 0, 0, false, 0, 0, false, false},
 };
 
 s16 others(s8 kind, s16 o) { return s16(countobj(kind) - (objs[o].kind == kind ? 1 : 0)); }
 
 TEST_F(CreatureRules, TouchedByThePlayer) {
   for (const Meeting& m : kMeetings) {
-    SCOPED_TRACE(kindname[m.kind]);
+    SCOPED_TRACE(testing::Message() << kindname[m.kind] << (m.extra ? ", bribed" : ""));
     initobjs();
     pl.health = 6;
     const s16 o = addobj(m.kind, 200, 100);
+    objs[o].extra = m.extra;
     sendmsg(o, MSG_TOUCH, 0);
     EXPECT_EQ(pl.health, 6 - m.damage);
     EXPECT_EQ(objs[o].kind == KILLME, m.bursts);
@@ -84,6 +88,7 @@ TEST_F(CreatureRules, TouchedByAMissile) {
       initobjs();
       pl.score = 0;
       const s16 o = addobj(m.kind, 200, 100);
+      objs[o].extra = m.extra;
       const s16 t = addobj(missile, 200, 100);
       sendmsg(o, MSG_TOUCH, t);
       const bool reacts = missile != TOKEN;

@@ -154,13 +154,14 @@ TEST_F(CreatureSoak, TenThousandTicksWithRandomInput) {
     ++gamecount;
     updbkgnd();
     updobjs(1);
+    // Counted before the purge, which keeps no more than the table's live records anyway.
+    ASSERT_LE(numobjs, MAX_OBJS) << "tick " << t;
+    most = std::max(most, int(numobjs));
     updbotmsg();
     if (t % 4 == 0) refresh(pagemode);  // drawing every tick only makes the run slower
     spawned_debris += countobj(EXPL1);
     purgeobjs();
-    ASSERT_LE(numobjs, MAX_OBJS) << "tick " << t;
     ASSERT_GE(numobjs, 1) << "tick " << t;
-    most = std::max(most, int(numobjs));
     if (pl.health <= 0 && objs[0].stat != 5) pl.health = 6;  // keep her playing
   }
   EXPECT_GT(spawned_debris, 0) << "nothing ever burst";

@@ -9,6 +9,7 @@
 #include "game/gr.h"
 #include "pc/dos.h"
 #include "tests/game/creature_fixture.h"
+#include "tests/game/draw_log.h"
 #include "world/refresh.h"
 
 namespace rysa::critters {
@@ -65,23 +66,35 @@ TEST_F(Texts, BoardTextsLiveTheirCountOfTicksOrForever) {
   }
 }
 
-// The background colour is the object's yd, except in CGA, where it is always 0. A text lost
-// from a damaged board file draws nothing.
-TEST_F(Texts, BoardTextColoursAndAMissingText) {
+// A board text prints in its colour xd on the background yd (0 in CGA): the 6-pixel font a
+// pixel lower than its place, the 8-pixel font at it. A text lost from a damaged board file
+// prints nothing.
+TEST_F(Texts, BoardTextColoursFontsAndAMissingText) {
+  using test::colour;
+  using test::print;
   struct Row {
     s8 kind;
     u8 mode;
-    s16 back;
+    const char* text;
+    std::vector<test::Drawn> want;
   };
-  for (const Row& r : {Row{TEXT6, kModeVga, 3}, Row{TEXT8, kModeVga, 3}, Row{TEXT6, kModeCga, 0},
-                       Row{TEXT8, kModeCga, 0}}) {
+  const Row rows[] = {
+      {TEXT6, kModeVga, "HELLO", {colour(14, 3), print(2, 40, 41, "HELLO")}},
+      {TEXT8, kModeVga, "HELLO", {colour(14, 3), print(1, 40, 40, "HELLO")}},
+      {TEXT6, kModeEga, "HELLO", {colour(14, 3), print(2, 40, 41, "HELLO")}},
+      {TEXT6, kModeCga, "HELLO", {colour(14, 0), print(2, 40, 41, "HELLO")}},
+      {TEXT8, kModeCga, "HELLO", {colour(14, 0), print(1, 40, 40, "HELLO")}},
+      {TEXT8, kModeVga, nullptr, {colour(14, 3), print(1, 40, 40, "")}},
+  };
+  for (const Row& r : rows) {
     SCOPED_TRACE(::testing::Message() << kindname[r.kind] << " mode " << int(r.mode));
     initobjs();
     x_ourmode = r.mode;
     const s16 t = place(r.kind, 40, 40, 14, 3);
-    look(t);
-    EXPECT_EQ(vp_.backcolor, r.back);
-    EXPECT_EQ(objs[t].text, nullptr);
+    if (r.text != nullptr) give_text(t, r.text);
+    test::DrawLog log;
+    sendmsg(t, MSG_DRAW, 0);
+    EXPECT_EQ(log.take(), r.want);
   }
 }
 
@@ -190,7 +203,9 @@ TEST_F(Spots, StandingOnASpotShowsItsTextOnceAndEightTicksAwayRearmIt) {
   contacts.insert(contacts.end(), 3, true);   // ticks 17-19
   contacts.insert(contacts.end(), 8, false);  // eight ticks away
   contacts.insert(contacts.end(), 2, true);   // ticks 28-29
+  test::sounds_played().clear();
   EXPECT_EQ(shown(contacts), (std::vector<int>{0, 28}));
+  EXPECT_EQ(test::sounds_played(), (Sounds{{3, 20}, {3, 20}})) << "a sound each time the text goes up";
 }
 
 TEST_F(Spots, AnythingThatTouchesASpotShowsItsText) {

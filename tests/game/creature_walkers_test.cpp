@@ -156,6 +156,25 @@ TEST_F(Walkers, CrabClimbsAVineAndWalksOffAtItsTop) {
   EXPECT_EQ(rnd_state, rnd_after(1, 2));
 }
 
+// The same vine with its floor to the left of the top only: it walks off that way, turned.
+TEST_F(Walkers, CrabLeavesAVineTopTowardItsFloor) {
+  paint(10, 7, 10, 9, VINE);
+  paint(10, 6, 10, 6, LEDGE);
+  paint(7, 6, 9, 6, WALL);
+  const s16 c = walker(CRAB, 152, 4);
+  int t = 0;
+  while ((t < 3 || objs[c].stat == 1) && t < 100) {
+    tick(c);
+    ++t;
+  }
+  EXPECT_EQ(t, 34);
+  EXPECT_EQ(objs[c].y, 80);
+  EXPECT_EQ(objs[c].x, 156);
+  EXPECT_EQ(objs[c].xd, -4) << "it turns toward the floor";
+  tick(c);
+  EXPECT_EQ(objs[c].x, 152);
+}
+
 // The frog waits sixteen ticks, jumps toward the player on the seventeenth, rises and falls
 // one pixel a tick faster each tick, and lands on the floor facing her.
 TEST_F(Walkers, FrogWaitsThenJumpsTowardThePlayerAndLands) {
@@ -178,6 +197,14 @@ TEST_F(Walkers, FrogWaitsThenJumpsTowardThePlayerAndLands) {
       {184, 150, 1, 10, 0, 0, 0, 1},  // the floor: a step sideways, then onto it, facing her
   };
   EXPECT_EQ(ticks(f, 21), want);
+}
+
+// Falling far, past 12 pixels a tick its speed goes back to 10.
+TEST_F(Walkers, FrogFallingFarSlowsToTenPastTwelve) {
+  const s16 f = place(FROG, 100, 0, 0, 11);
+  objs[f].stat = 1;
+  EXPECT_EQ(tick(f), (Tick{100, 12, 0, 12, 1, 0, 2, 1}));
+  EXPECT_EQ(tick(f), (Tick{100, 22, 0, 10, 1, 0, 2, 1}));
 }
 
 TEST_F(Walkers, FrogJumpingIntoAWallStillRisesAndLands) {
@@ -205,6 +232,72 @@ TEST_F(Walkers, BunnyDrawsFromItsOwnTable) {
   objs[b].stat = 1;
   objs[b].yd = 3;
   EXPECT_EQ(frame(b), 5);
+}
+
+// The frame each walker, piece of debris and flash shows in each of its states.
+TEST_F(Walkers, Frames) {
+  expect_looks({
+      {"walking left", BIGANT, 0, 0, 0, 3, -4, 0, {shown(59, 3, 100, 50)}},
+      {"standing", BIGANT, 0, 0, 0, 2, 0, 0, {shown(59, 2, 100, 50)}},
+      {"walking right", BIGANT, 0, 0, 0, 3, 4, 0, {shown(59, 13, 100, 50)}},
+      {"turning left, first", BIGANT, 5, 0, 0, 3, -4, 0, {shown(59, 9, 100, 50)}},
+      {"turning left, last", BIGANT, 1, 0, 0, 3, -4, 0, {shown(59, 5, 100, 50)}},
+      {"turning right, first", BIGANT, 5, 0, 0, 3, 4, 0, {shown(59, 5, 100, 50)}},
+      {"turning right", BIGANT, 2, 0, 0, 3, 4, 0, {shown(59, 8, 100, 50)}},
+      {"walking right", ANT, 0, 0, 0, 2, 4, 0, {shown(10, 2, 100, 50)}},
+      {"standing", ANT, 0, 0, 0, 2, 0, 0, {shown(10, 2, 100, 50)}},
+      {"walking left", ANT, 0, 0, 0, 2, -4, 0, {shown(10, 7, 100, 50)}},
+      {"turning left", ANT, 2, 0, 0, 0, -4, 0, {shown(10, 4, 100, 50)}},
+      {"turning left, last", ANT, 1, 0, 0, 0, -4, 0, {shown(10, 9, 100, 50)}},
+      {"turning right", ANT, 2, 0, 0, 0, 4, 0, {shown(10, 9, 100, 50)}},
+      {"turning right, last", ANT, 1, 0, 0, 0, 4, 0, {shown(10, 4, 100, 50)}},
+      {"stretched, right", INCHWORM, 0, 0, 1, 0, 4, 0, {shown(22, 1, 100, 50)}},
+      {"stretched, left", INCHWORM, 0, 0, 1, 0, -4, 0, {shown(22, 4, 100, 50)}},
+      {"standing", INCHWORM, 0, 0, 0, 0, 0, 0, {shown(22, 0, 100, 50)}},
+      {"walking right", BOBSLUG, 0, 0, 0, 0, 4, 0, {shown(52, 0, 100, 50)}},
+      {"walking left", BOBSLUG, 0, 0, 0, 0, -4, 0, {shown(52, 6, 100, 50)}},
+      {"standing", BOBSLUG, 0, 0, 0, 0, 0, 0, {shown(52, 6, 100, 50)}},
+      {"turning, right", BOBSLUG, 2, 0, 0, 0, 4, 0, {shown(52, 2, 100, 50)}},
+      {"turning, left", BOBSLUG, 2, 0, 0, 0, -4, 0, {shown(52, 4, 100, 50)}},
+      {"left, phase 5", FATSO, 0, 0, 0, 5, -4, 0, {shown(44, 1, 100, 50)}},
+      {"right, phase 9", FATSO, 0, 0, 0, 9, 4, 0, {shown(44, 5, 100, 50)}},
+      {"standing, phase 15", FATSO, 0, 0, 0, 15, 0, 0, {shown(44, 1, 100, 50)}},
+      {"standing", ROMAN, 0, 0, 0, 7, 0, 0, {shown(44, 7, 100, 50)}},
+      {"right", ROMAN, 0, 0, 0, 7, 2, 0, {shown(44, 15, 100, 50)}},
+      {"climbing", CRAB, 1, 0, 0, 3, -4, 0, {shown(38, 3, 100, 50)}},
+      {"waiting, left", FROG, 0, 0, 0, 0, -1, 0, {shown(63, 3, 100, 50)}},
+      {"waiting, right", FROG, 0, 0, 0, 0, 1, 0, {shown(63, 0, 100, 50)}},
+      {"rising", FROG, 1, 0, 0, 0, 4, -3, {shown(63, 1, 100, 50)}},
+      {"at the top", FROG, 1, 0, 0, 0, 4, 0, {shown(63, 1, 100, 50)}},
+      {"falling, left", FROG, 1, 0, 0, 0, -4, 5, {shown(63, 5, 100, 50)}},
+      {"falling", BUNNY, 1, 0, 0, 0, 1, 2, {shown(58, 2, 100, 50)}},
+      {"new, variant 2", EXPL1, 2, 0, 0, 0, 0, 0, {shown(46, 14, 100, 50)}},
+      {"16 ticks old", EXPL1, 1, 0, 0, 16, 0, 0, {shown(46, 7, 100, 50)}},
+      {"39 ticks old", EXPL1, 0, 0, 0, 39, 0, 0, {shown(46, 0, 100, 50)}},
+      {"new", EXPL2, 0, 0, 0, 0, 0, 0, {shown(14, 32, 100, 50)}},
+      {"brightest", EXPL2, 0, 0, 0, 4, 0, 0, {shown(14, 28, 100, 50)}},
+      {"fading", EXPL2, 0, 0, 0, 6, 0, 0, {shown(14, 30, 100, 50)}},
+  });
+}
+
+// Footsteps on each successful step of the guards; the frog lands with a croak.
+TEST_F(Walkers, Sounds) {
+  expect_sounds({
+      {"fat guard steps", [] { const s16 f = walker(FATSO, 200, 4); objs[f].cnt = 1; update(f); }, {{1, 17}}},
+      {"fat guard rests on its odd tick", [] { update(walker(FATSO, 200, 4)); }, {}},
+      {"fat guard meets the wall", [] { const s16 f = walker(FATSO, 108, 4); objs[f].cnt = 1; update(f); }, {}},
+      {"guard steps", [] { update(walker(ROMAN, 200, 2)); }, {{1, 17}}},
+      {"guard meets the wall", [] { update(walker(ROMAN, 110, 4)); }, {}},
+      {"frog lands",
+       [] {
+         const s16 f = place(FROG, 200, 145, 4, 9);
+         objs[f].stat = 1;
+         update(f);
+       },
+       {{1, 18}}},
+      {"frog in the air", [] { const s16 f = place(FROG, 200, 100, 4, 2); objs[f].stat = 1; update(f); }, {}},
+      {"frog jumps off", [] { const s16 f = walker(FROG, 200, 0); objs[f].cnt = 16; update(f); }, {}},
+  });
 }
 
 const s8 kWalkers[] = {BIGANT, ANT, INCHWORM, BOBSLUG, FATSO, ROMAN, CRAB};

@@ -16,6 +16,19 @@ class Water : public Creatures {
 };
 
 // From state 1 the R(3) draws are 1, 1, 2, 1, 1, 1, 0, 1: steps of 0, 0, +2, 0, 0, 0, -2, 0.
+TEST_F(Water, Frames) {
+  expect_looks({
+      {"phase 5", JELLYFISH, 0, 0, 0, 5, 0, 0, {shown(51, 14, 100, 50)}},
+      {"phase 8", JELLYFISH, 0, 0, 0, 8, 0, 0, {shown(51, 11, 100, 50)}},
+      {"left, phase 6", BADFISH, 0, 0, 0, 6, -4, 0, {shown(51, 17, 100, 50)}},
+      {"right, phase 7", BADFISH, 0, 0, 0, 7, 4, 0, {shown(51, 19, 100, 50)}},
+      {"still, phase 5", BADFISH, 0, 0, 0, 5, 0, 2, {shown(51, 16, 100, 50)}},
+      {"largest", BUBBLE, 0, 0, 0, 2, 0, 0, {shown(51, 8, 100, 50)}},
+      {"smallest", BUBBLE, 0, 0, 0, 0, 0, 0, {shown(51, 6, 100, 50)}},
+      {"", SEAROCK, 0, 0, 0, 0, 0, 0, {shown(14, 34, 100, 50)}},
+  });
+}
+
 TEST_F(Water, JellyfishDriftsAndPulses) {
   const s16 j = place(JELLYFISH, 160, 160);
   EXPECT_EQ(frame(j), 9);

@@ -3,7 +3,9 @@
 // fresh run. The frames are kept in the test's output folder.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -15,11 +17,15 @@
 #include "game/gr.h"
 #include "game/sound.h"
 #include "host/headless.h"
+#include "pc/machine.h"
+#include "pc/program.h"
 #include "shell/boardfile.h"
 #include "shell/rvol.h"
 #include "shell/verdan.h"
+#include "shell/verdan_board.h"
 #include "tests/game/board_reader.h"
 #include "tests/game/test_dirs.h"
+#include "world/rinfo.h"
 #include "world/rman.h"
 
 namespace rysa::test {
@@ -55,16 +61,30 @@ struct Script {
   Script& frame(const char* name) { return then(std::string("frame ") + name, 0.3); }
 };
 
-// Runs volume 1 on the drive in dir with the script after the set-up answers.
-int run(const fs::path& dir, const std::string& script) {
+// Runs volume 1 on the drive in dir with the script after the set-up answers; `look` runs at
+// virtual time look_at seconds, inside the program.
+int run(const fs::path& dir, const std::string& script, double look_at = 0, std::function<void()> look = {}) {
   default_vgapal(vgapal);
   vocflag = musicflag = 1;
-  host::HeadlessConfig config;
-  config.machine.drive = dir / "drive";
-  config.out = dir;
-  config.script = "at 1s type \"nnkv\"\n" + script;
-  return host::run_headless(&rysa::main, {pgmname}, config);
+  host::HeadlessHost host(host::parse_script("at 1s type \"nnkv\"\n" + script), dir);
+  pc::MachineConfig config;
+  config.drive = dir / "drive";
+  config.host = &host;
+  pc::Machine machine(config);
+  host.start(machine);
+  if (look) machine.scheduler().at(pc::ticks_from_ms(std::uint64_t(look_at * 1000)), look);
+  const int status = pc::run_program(machine, &rysa::main, {pgmname});
+  host.finish(machine);
+  return status;
 }
+
+// The board being played: its cells and objects.
+struct Playing {
+  std::vector<u16> tiles;  // column by column
+  std::vector<Board::Object> objects;
+  std::string level;
+  s16 kind = -1;
+};
 
 // The menu's board and the program's drive, a copy of the built one.
 fs::path fresh_drive(const char* name) {
@@ -93,9 +113,20 @@ TEST(EditorProgram, EditSaveLeaveLoadAndPlay) {
   // Back in, the board cleared, then loaded by name and test-played.
   s.ctrl("D").press("Z").type("y\\r").frame("cleared.png");
   s.press("L").type("mine.ry1\\r").frame("loaded.png").press("Escape");
-  s.ctrl("T").then("frame play.png", 2.0).press("Escape").press("Y");
+  s.ctrl("T").then("frame play.png", 2.0);
+  const double play_at = s.t;
+  s.press("Escape").press("Y");
   s.then("key press Escape", 2.0).then("stop 99", 10.0);
-  EXPECT_EQ(run(dir, s.text.str()), 0) << "the program did not end through the menu";
+  Playing playing;
+  auto look = [&playing] {
+    for (const auto& column : bd)
+      for (u16 cell : column) playing.tiles.push_back(u16(cell & CELL_TILE));
+    for (s16 o = 1; o < numobjs; ++o)
+      playing.objects.push_back({objs[o].kind, objs[o].x, objs[o].y, objs[o].text ? objs[o].text : ""});
+    playing.level = curlevel;
+    playing.kind = objs[0].kind;
+  };
+  EXPECT_EQ(run(dir, s.text.str(), play_at, look), 0) << "the program did not end through the menu";
 
   const Board saved = read_board(dir / "drive" / "mine.ry1");
   ASSERT_EQ(saved.tiles.size(), menu_board.tiles.size());
@@ -119,6 +150,20 @@ TEST(EditorProgram, EditSaveLeaveLoadAndPlay) {
     EXPECT_EQ(saved.objects[i].kind, menu_board.objects[i].kind) << i;
     EXPECT_EQ(saved.objects[i].text, menu_board.objects[i].text) << i;
   }
+
+  // The test play plays the board as the editor left it: its cells, and its objects in their
+  // places (a board that animates changes some tiles; the painted bricks do not).
+  ASSERT_EQ(playing.tiles.size(), saved.tiles.size()) << "no test play seen; frames in " << dir;
+  EXPECT_EQ(playing.level, "") << "the test play has no board file of its own";
+  EXPECT_EQ(playing.kind, PLAYER);
+  for (auto [x, y] : painted) EXPECT_EQ(playing.tiles[std::size_t(x * bf::kRows + y)], kBrick) << x << ", " << y;
+  int same = 0;
+  for (std::size_t i = 0; i < saved.tiles.size(); ++i) same += playing.tiles[i] == saved.tiles[i];
+  EXPECT_GT(same, int(saved.tiles.size()) * 99 / 100) << "another board plays";
+  int texts = 0;
+  for (const Board::Object& o : playing.objects)
+    texts += o.kind == TEXT8 && o.x == text.x && o.y == text.y && o.text == "HELLO";
+  EXPECT_EQ(texts, 1) << "the placed text is not in play";
 
   // A fresh run on a fresh drive loads it and saves it again unchanged.
   const fs::path fresh = fresh_drive("editor_program_again");

@@ -418,12 +418,65 @@ TEST_F(Editor, HostileNamesAndAFullTableLoseNothing) {
   EXPECT_EQ(objects_at(PX + 16, PY), 0);
 }
 
+std::string file_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A board that cannot be written (every side name beside it is taken by a folder) is not
+// saved; the earlier board file and the board in memory stay.
 TEST_F(Editor, AFailedSaveKeepsTheEarlierFileAndTheBoard) {
-  fs::create_directories(drive / "TAKEN");
-  edit({k(Key::S), t("TAKEN"), k(Key::Enter)});
+  const std::string earlier = file_text(drive / introboard);
+  for (const char* side : {"$$$", "$$0", "$$1", "$$2", "$$3", "$$4", "$$5", "$$6", "$$7", "$$8", "$$9"})
+    fs::create_directories(drive / (std::string("intro.") + side));
+  bd[5][5] = kBrick;
+  edit({k(Key::S), t(introboard), k(Key::Enter)});
   EXPECT_TRUE(shows("NOT SAVED"));
-  EXPECT_TRUE(fs::is_directory(drive / "TAKEN"));
+  EXPECT_EQ(file_text(drive / introboard), earlier);
+  EXPECT_EQ(tile(5, 5), kBrick);
   EXPECT_EQ(designflag, 0) << "the editor went on and was left with Escape";
+}
+
+// The editor writes a new name or over a board; a file the game needs for itself, or one that
+// is not exactly a board, shows BAD NAME and keeps its bytes.
+TEST_F(Editor, SavesOnlyUnderANewNameOrOverABoard) {
+  bd[5][5] = kBrick;
+  const s16 o = put(TXTMSG, 4, 4);
+  objs[o].text = static_cast<char*>(pc::dos_alloc(4));
+  std::strcpy(objs[o].text, "ABC");
+  ASSERT_EQ(trysaveboard("expected"), 0);
+  const std::string saved = file_text(drive / "expected");
+  { std::ofstream(drive / "RYSA.BAT", std::ios::binary) << "launcher\r\nrvfileb %1 %2 %3\r\n"; }
+  { std::ofstream(drive / "rysa1.cfg", std::ios::binary) << std::string(254, '\0'); }
+  { std::ofstream(drive / "longer.ry1", std::ios::binary) << saved << 'x'; }
+  { std::ofstream(drive / "nonul.ry1", std::ios::binary) << saved.substr(0, saved.size() - 1) << 'x'; }
+  { std::ofstream(drive / "short.ry1", std::ios::binary) << saved.substr(0, saved.size() - 1); }
+  fs::create_directories(drive / "folder.ry1");
+  const struct {
+    const char* name;
+    const char* host;
+    bool saved;
+  } cases[] = {
+      {"NEW.RY1", "new.ry1", true},    {introboard, introboard, true},  {"EXPECTED", "expected", true},
+      {xshafile, xshafile, false},     {dmafile, dmafile, false},       {"RYSA.BAT", "RYSA.BAT", false},
+      {"RYSA1.CFG", "rysa1.cfg", false}, {"LONGER.RY1", "longer.ry1", false},
+      {"NONUL.RY1", "nonul.ry1", false}, {"SHORT.RY1", "short.ry1", false},
+      {"FOLDER.RY1", "folder.ry1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = fs::is_regular_file(drive / c.host) ? file_text(drive / c.host) : "";
+    edit({k(Key::S), t(c.name), k(Key::Enter)});
+    EXPECT_EQ(shows("BAD NAME"), !c.saved);
+    if (c.saved) {
+      const std::string now = file_text(drive / c.host);
+      EXPECT_EQ(now.size(), saved.size());
+      EXPECT_EQ(u8(now[650]) | (u8(now[651]) & 0x3F) << 8, kBrick) << "cell (5, 5)";
+    } else {
+      EXPECT_EQ(fs::is_regular_file(drive / c.host) ? file_text(drive / c.host) : "", before);
+    }
+  }
+  EXPECT_TRUE(fs::is_directory(drive / "folder.ry1"));
 }
 
 // The drive has room for a few bytes only.
@@ -438,13 +491,12 @@ struct EditorOnFullDrive : Editor {
 };
 
 TEST_F(EditorOnFullDrive, AShortWriteKeepsTheEarlierFile) {
-  { std::ofstream(drive / "MINE.RY1") << "earlier"; }
+  const std::string earlier = file_text(drive / introboard);
   bd[5][5] = kBrick;
-  edit({k(Key::S), t("MINE.RY1"), k(Key::Enter)});
+  edit({k(Key::S), t(introboard), k(Key::Enter)});
   EXPECT_TRUE(shows("NOT SAVED"));
-  std::ifstream in(drive / "MINE.RY1");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
-  EXPECT_FALSE(fs::exists(drive / "MINE.$$$"));
+  EXPECT_EQ(file_text(drive / introboard), earlier);
+  EXPECT_FALSE(fs::exists(drive / "intro.$$$"));
   EXPECT_EQ(tile(5, 5), kBrick);
 }
 

@@ -2,11 +2,14 @@
 // inert kinds.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "handler_fixture.h"
 #include "shell/verdan_panels.h"
+#include "tests/game/draw_log.h"
+#include "tests/game/sound_log.h"
 
 namespace rysa {
 namespace {
@@ -292,6 +295,120 @@ TEST_F(Lift, AtTheBoardsEdges) {
   place_player(160, 0);
   ride(-1);
   EXPECT_EQ(objs[e].y, 0);
+}
+
+// What each device draws; the invisible ones show a marker in the level editor only.
+TEST_F(HandlerTest, DevicesDrawTheirFrames) {
+  using test::shape;
+  struct Case {
+    const char* what;
+    s16 kind, stat, xd, cnt;
+    bool editor;
+    std::vector<test::Drawn> want;
+  };
+  const Case cases[] = {
+      {"checkpoint in play", CHECKPT, 0, 0, 7, false, {}},
+      {"checkpoint in the editor", CHECKPT, 0, 0, 17, true, {test::colour(5, -1), test::print(2, 164, 100, "17")}},
+      {"door in play", DOOR, 0, 0, 0, false, {}},
+      {"door in the editor", DOOR, 0, 0, 0, true, {shape(14, 5, 164, 108)}},
+      {"falling gate", FALLDOOR, 0, 0, 0, false, {shape(14, 16, 160, 96)}},
+      {"bridge builder in play", BRIDGER, 0, 1, 0, false, {}},
+      {"bridge builder in the editor", BRIDGER, 0, 1, 0, true, {shape(1, 35, 164, 100)}},
+      {"pad in play", PAD, 0, 0, 0, false, {}},
+      {"pad in the editor", PAD, 0, 0, 0, true, {shape(1, 64, 164, 100)}},
+      {"switch up", SWITCH, 0, 0, 0, false, {shape(60, 0, 160, 96)}},
+      {"switch down", SWITCH, 1, 0, 0, false, {shape(60, 1, 160, 96)}},
+      {"button up", BUTTON, 0, 0, 0, false, {shape(49, 1, 160, 96)}},
+      {"button down", BUTTON, 1, 0, 0, false, {shape(49, 0, 160, 96)}},
+      {"button up, facing right", BUTTON, 0, 1, 0, false, {shape(49, 3, 160, 96)}},
+      {"button down, facing right", BUTTON, 1, 1, 0, false, {shape(49, 2, 160, 96)}},
+      {"stalactite", STALAG, 0, 0, 0, false, {shape(14, 33, 160, 96)}},
+      {"lift", ELEV, 0, 0, 0, false, {shape(14, 44, 160, 96)}},
+      {"wise man, step 2, going left", WISEMAN, 2, -1, 0, false, {shape(11, 2, 160, 96)}},
+      {"wise man, step 3, going right", WISEMAN, 3, 1, 0, false, {shape(11, 8, 160, 96)}},
+      {"wise man standing", WISEMAN, 1, 0, 0, false, {shape(11, 1, 160, 96)}},
+      {"figure", GORP, 2, 0, 0, false, {shape(57, 2, 160, 96)}},
+      {"placeholder", MACROTRIG, 0, 0, 0, true, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const s16 o = add(k.kind, 160, 96);
+    objs[o].stat = k.stat;
+    objs[o].xd = k.xd;
+    objs[o].cnt = k.cnt;
+    designflag = k.editor ? 1 : 0;
+    test::DrawLog log;
+    sendmsg(o, MSG_DRAW, 0);
+    EXPECT_EQ(log.take(), k.want);
+  }
+  designflag = 0;
+}
+
+// The sounds of the doors, gates and devices, each with the condition under which it plays.
+TEST_F(HandlerTest, DeviceSounds) {
+  using Sounds = std::vector<test::SoundCall>;
+  struct Case {
+    const char* event;
+    std::function<void()> act;
+    Sounds want;
+  };
+  // A device at (160, 160) listening on trigger 1; the ground in row 12.
+  auto device = [](s16 kind) {
+    const s16 o = add(kind, 160, 160);
+    objs[o].cnt = 1;
+    return o;
+  };
+  auto door = [&](u16 tile, s16 item) {
+    bd[10][10] = tile;
+    bd[11][10] = 0;
+    const s16 d = device(DOOR);
+    objs[d].xd = 1;
+    if (item >= 0) addinv(item);
+    sendtrig(1, MSG_TRIGGER, 0);
+  };
+  // A device under way with stone right below it: one update.
+  auto onto_stone = [&](s16 kind, s16 objtype::*moving, s16 value) {
+    const s16 o = device(kind);
+    bd[10][11] = STONE;
+    objs[o].*moving = value;
+    sendmsg(o, MSG_UPDATE, 0);
+  };
+  auto touch = [](s16 o, s16 dy) {
+    dy1 = dy;
+    sendmsg(o, MSG_TOUCH, 0);
+  };
+  const Case cases[] = {
+      {"door opens with a key", [&] { door(TILE_DOORTOP, INV_KEY); }, {{3, 12}}},
+      {"locked door", [&] { door(TILE_DOORTOP, -1); }, {}},
+      {"map gate opens with a gem", [&] { door(TILE_MAPGATE, INV_GEM); }, {{3, 36}}},
+      {"map gate without a gem", [&] { door(TILE_MAPGATE, INV_KEY); }, {}},
+      {"falling gate starts", [&] { device(FALLDOOR); sendtrig(1, MSG_TRIGGER, 0); }, {{3, 13}}},
+      {"falling gate lands", [&] { onto_stone(FALLDOOR, &objtype::stat, 1); }, {{3, 14}}},
+      {"switch pulled down", [&] { touch(device(SWITCH), 1); }, {{2, 24}}},
+      {"switch pushed up", [&] { const s16 w = device(SWITCH); objs[w].stat = 1; touch(w, -1); }, {{2, 23}}},
+      {"switch already down", [&] { const s16 w = device(SWITCH); objs[w].stat = 1; touch(w, 1); }, {}},
+      {"button pressed, and held", [&] { const s16 b = device(BUTTON); touch(b, 0); touch(b, 0); }, {{3, 44}}},
+      {"stalactite set off, and again", [&] { device(STALAG); sendtrig(1, MSG_TRIGGER, 0); sendtrig(1, MSG_TRIGON, 0); },
+       {{3, 47}}},
+      {"stalactite shatters", [&] { onto_stone(STALAG, &objtype::yd, 2); }, {{2, 27}}},
+      {"lift up, held", [&] { const s16 e = device(ELEV); touch(e, -1); touch(e, -1); }, {{2, 29}}},
+      {"lift up, then down, then down", [&] { const s16 e = device(ELEV); bd[10][11] = TILE_SHAFT; touch(e, -1); touch(e, 1); touch(e, 1); },
+       {{2, 29}, {2, 30}}},
+      {"lift touched without a direction", [&] { touch(device(ELEV), 0); }, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.event);
+    for (auto& column : bd)
+      for (u16& cell : column) cell = 0;
+    fill_row(12, 0, 30, STONE);
+    zapobjs();
+    pl.numinv = 0;
+    inithints();
+    place_player(160, 144);
+    test::sounds_played().clear();
+    k.act();
+    EXPECT_EQ(test::sounds_played(), k.want);
+  }
 }
 
 // Objects keep out of the last column and row; a lift placed there, or moving there, stays

@@ -20,6 +20,7 @@
 #include "shell/verdan_menu.h"
 #include "shell/verdan_play.h"
 #include "tests/game/menu_fixture.h"
+#include "tests/game/sound_log.h"
 #include "world/refresh.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
@@ -147,15 +148,21 @@ TEST_F(Pages, MissingPageFadesBackToTheGameWindowWithoutAKey) {
 TEST_F(Pages, NoiseMakerPageEndsOnEnterOrEscapeOnly) {
   page(kPageNoise, 1, 0);
   std::vector<int> before_escape;
+  std::vector<SoundCall> played;
+  at_ms(1400, [] { sounds_played().clear(); });
   type_at(1500, Key::D1);
   type_at(1700, Key::Q);
   type_at(1900, Key::Space);
-  at_ms(2300, [&] { before_escape.push_back(region_shown()); });
+  at_ms(2300, [&] {
+    before_escape.push_back(region_shown());
+    played = sounds_played();
+  });
   type_at(2500, Key::Escape);
   rescue_at(8000, Key::Enter);
   pageview(kPageNoise);
   EXPECT_FALSE(rescued);
   EXPECT_EQ(before_escape, std::vector<int>{1});
+  EXPECT_EQ(played, (std::vector<SoundCall>{{1, 1}, {1, 13}})) << "the keys 1 and Q play effects 1 and 13";
 }
 
 TEST(NoiseMaker, EachKeyPlaysItsEffect) {

@@ -7,11 +7,16 @@
 #include "handler_fixture.h"
 #include "shell/rvol.h"
 #include "shell/verdan_panels.h"
+#include "tests/game/draw_log.h"
+#include "tests/game/sound_log.h"
 
 namespace rysa {
 namespace {
 
 using test::HandlerTest;
+using test::Drawn;
+using test::shape;
+using Sounds = std::vector<test::SoundCall>;
 
 struct Pickups : HandlerTest {
   Pickups() { place_player(100, 100); }
@@ -267,6 +272,71 @@ TEST_F(Pickups, SpinningAnimations) {
       got += std::to_string(objs[o].cnt) + (r ? "* " : " ");
     }
     EXPECT_EQ(got, k.cnts) << kindname[k.kind] << " xd " << k.xd;
+  }
+}
+
+TEST_F(Pickups, EachEventPlaysItsSound) {
+  struct Case {
+    const char* event;
+    s16 kind, stat, cnt;
+    bool by_knife;
+    int touches;
+    Sounds want;
+  };
+  const Case cases[] = {
+      {"text apple touched", APPLE, 3, 0, false, 1, {{6, 25}}},
+      {"text apple hit by a knife", APPLE, 3, 0, true, 1, {{6, 25}}},
+      {"apple eaten", APPLE, 0, 0, false, 1, {{2, 11}}},
+      {"apple hit by a knife", APPLE, 0, 0, true, 1, {}},
+      {"key taken", KEY, 0, 0, false, 1, {{3, 6}}},
+      {"gem taken", GEM, 0, 0, false, 1, {{3, 16}}},
+      {"knife token touched", TOKEN, 0, INV_KNIFE, false, 1, {{3, 25}}},
+      {"bag token touched twice", TOKEN, 0, INV_COINS, false, 2, {{3, 25}}},
+      {"transformation token touched", TOKEN, 0, INV_FROG, false, 1, {}},
+      {"bonus object touched until it bursts", KOVA, 0, 0, false, 12,
+       {{2, 32}, {2, 32}, {2, 32}, {2, 32}, {2, 32}, {2, 32}, {2, 32}, {2, 32}, {2, 32}, {2, 32}, {3, 48}}},
+      {"flag taken, and touched again", FLAG, 0, 0, false, 2, {{2, 32}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.event);
+    zapobjs();
+    place_player(100, 100);
+    pl.numinv = 0;
+    const s16 o = add(k.kind, 104, 110);
+    objs[o].stat = k.stat;
+    objs[o].cnt = k.cnt;
+    const s16 toucher = k.by_knife ? add(KNIFE, 104, 110) : 0;
+    test::sounds_played().clear();
+    for (int i = 0; i < k.touches && objs[o].kind == k.kind; ++i) sendmsg(o, MSG_TOUCH, toucher);
+    EXPECT_EQ(test::sounds_played(), k.want);
+  }
+}
+
+TEST_F(Pickups, EachDrawsItsFrame) {
+  struct Case {
+    const char* what;
+    s16 kind, cnt;
+    s16 count;  // the frame counter
+    std::vector<Drawn> want;
+  };
+  const Case cases[] = {
+      {"apple, phase 5", APPLE, 5, 0, {shape(9, 2, 40, 50)}},
+      {"key, phase 7", KEY, 7, 0, {shape(14, 9, 40, 50)}},
+      {"gem, phase 3", GEM, 3, 0, {shape(9, 5, 40, 50)}},
+      {"key token", TOKEN, INV_KEY, 0, {shape(14, 12, 40, 50)}},
+      {"bag token", TOKEN, INV_COINS, 0, {shape(14, 18, 40, 50)}},
+      {"shield token", TOKEN, INV_SHIELD, 0, {shape(14, 37, 40, 50)}},
+      {"bonus object by the frame count", KOVA, 0, 13, {shape(40, 5, 40, 50)}},
+      {"flag, phase 5", FLAG, 5, 0, {shape(5, 3, 42, 50)}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const s16 o = add(k.kind, 40, 50);
+    objs[o].cnt = k.cnt;
+    gamecount = k.count;
+    test::DrawLog log;
+    sendmsg(o, MSG_DRAW, 0);
+    EXPECT_EQ(log.take(), k.want);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/game/draw_log.h"
+#include "tests/game/sound_log.h"
 #include "tests/game/world_fixture.h"
 
 namespace rysa {
@@ -178,10 +180,12 @@ TEST_F(PlayerForms, TransformationTriesFeetThenTopAndMayBeRefused) {
 
 // --- the forms tick by tick ---
 
-// One tick of a form: the controller, then object 0 as the tick leaves it.
+// One tick of a form: the controller, then object 0 as the tick leaves it and the sounds the
+// tick played.
 struct FormRow {
   Input in;
   s16 x, y, xd, yd, face, frame;
+  std::vector<test::SoundCall> sounds = {};
 };
 
 // face: the form's facing word (substat for the fish and the bird, extra for the frog).
@@ -189,7 +193,9 @@ void play_form(const std::vector<FormRow>& rows, s16 objtype::*face) {
   int n = 0;
   for (const FormRow& r : rows) {
     SCOPED_TRACE(testing::Message() << "tick " << ++n);
+    test::sounds_played().clear();
     EXPECT_EQ(test::SmallWorld::tick(r.in), 1);
+    EXPECT_EQ(test::sounds_played(), r.sounds);
     const objtype& p = objs[0];
     EXPECT_EQ(p.x, r.x);
     EXPECT_EQ(p.y, r.y);
@@ -197,6 +203,47 @@ void play_form(const std::vector<FormRow>& rows, s16 objtype::*face) {
     EXPECT_EQ(p.yd, r.yd);
     EXPECT_EQ(p.*face, r.face);
     EXPECT_EQ(formframe(), r.frame);
+  }
+}
+
+// Each form draws one frame of its own table at its place, the map walker 2 pixels lower;
+// kind 55 draws nothing.
+TEST_F(PlayerForms, EachFormDrawsItsFrame) {
+  using test::shape;
+  struct Case {
+    const char* what;
+    s16 kind, cnt, substat, extra, xd, yd, statcount;
+    std::vector<test::Drawn> want;
+  };
+  const Case cases[] = {
+      {"fish, phase 2, facing right", RYSAFISH, 2, 8, 0, 0, 0, 0, {shape(51, 5, 64, 96)}},
+      {"fish, phase 3, facing left", RYSAFISH, 3, -8, 0, 0, 0, 0, {shape(51, 1, 64, 96)}},
+      {"fish, never moved", RYSAFISH, 1, 0, 0, 0, 0, 0, {shape(51, 1, 64, 96)}},
+      {"frog facing right", RYSAFROG, 0, 0, 4, 0, 0, 0, {shape(63, 0, 64, 96)}},
+      {"frog facing left", RYSAFROG, 0, 0, -8, 0, 0, 0, {shape(63, 3, 64, 96)}},
+      {"frog never moved", RYSAFROG, 0, 0, 0, 0, 0, 0, {shape(63, 3, 64, 96)}},
+      {"bird, phase 3, facing left", RYSABIRD, 3, -4, 0, 0, 0, 0, {shape(11, 7, 64, 96)}},
+      {"bird, phase 5, facing right", RYSABIRD, 5, 4, 0, 0, 0, 0, {shape(11, 1, 64, 96)}},
+      {"walker going right", TINY, 0, 0, 0, 1, 0, 2, {shape(16, 2, 64, 98)}},
+      {"walker going left", TINY, 0, 0, 0, -1, 0, 3, {shape(16, 11, 64, 98)}},
+      {"walker going up", TINY, 0, 0, 0, 0, -1, 2, {shape(16, 6, 64, 98)}},
+      {"walker going down", TINY, 0, 0, 0, 0, 1, 3, {shape(16, 5, 64, 98)}},
+      {"walker standing", TINY, 0, 0, 0, 0, 0, 0, {shape(16, 4, 64, 98)}},
+      {"kind 55", RYSASPIDER, 0, 0, 0, 0, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    become(c.kind, 64, 96);
+    objtype& p = objs[0];
+    p.cnt = c.cnt;
+    p.substat = c.substat;
+    p.extra = c.extra;
+    p.xd = c.xd;
+    p.yd = c.yd;
+    p.statcount = c.statcount;
+    test::DrawLog log;
+    sendmsg(0, MSG_DRAW, 0);
+    EXPECT_EQ(log.take(), c.want);
   }
 }
 
@@ -215,7 +262,7 @@ TEST_F(PlayerForms, FishSinksSwimsRisesAndNeverSwimsOutSideways) {
           {R, 80, 103, 8, 2, 8, 3},
           {Up, 80, 104, 0, 1, 8, 4},
           {Up, 80, 104, 0, 0, 8, 5},
-          {UpFire1, 80, 102, 0, -2, 8, 4},
+          {UpFire1, 80, 102, 0, -2, 8, 4, {{1, 37}}},
           {Up, 80, 99, 0, -3, 8, 3},
           {Up, 80, 95, 0, -4, 8, 4},
           {Up, 80, 90, 0, -5, 8, 5},
@@ -266,7 +313,9 @@ TEST_F(PlayerForms, FishShootsFromItsPlaceBeforeItMoves) {
     objs[0].substat = c.facing;
     numobjs = 1;
     fire2off = 0;
+    test::sounds_played().clear();
     tick(c.in);
+    EXPECT_EQ(test::sounds_played(), (std::vector<test::SoundCall>{{1, 38}}));
     const s16 b = last_of(FISHBULLET);
     ASSERT_NE(b, 0);
     EXPECT_EQ(objs[b].x, c.bullet_x);
@@ -282,7 +331,7 @@ TEST_F(PlayerForms, FrogHopsByItselfAndRunsFasterOnTheGrid) {
   objs[0].extra = 1;
   play_form(
       {
-          {R, 68, 142, 4, -8, 1, 0},  // on the ground: a hop, and a run starts with 4 pixels
+          {R, 68, 142, 4, -8, 1, 0, {{1, 18}}},  // on the ground: a hop, and a run starts with 4 pixels
           {R, 72, 135, 4, -7, 4, 0},
           {R, 80, 129, 8, -6, 4, 0},  // on the 8-pixel grid: 8
           {L, 72, 124, -8, -5, 8, 0},
@@ -299,7 +348,7 @@ TEST_F(PlayerForms, FrogHopsByItselfAndRunsFasterOnTheGrid) {
           {None, 64, 135, 0, 6, -8, 3},
           {None, 64, 142, 0, 7, -8, 3},
           {None, 64, 150, 0, 8, -8, 3},
-          {None, 64, 142, 0, -8, -8, 3},  // and off again
+          {None, 64, 142, 0, -8, -8, 3, {{1, 18}}},  // and off again
       },
       &objtype::extra);
 }
@@ -308,7 +357,9 @@ TEST_F(PlayerForms, FrogLeapsWhileAButtonIsHeldAndLandsOnTheCellBoundary) {
   paint(0, 10, 127, 10, WALL);
   become(RYSAFROG, 64, 150);
   s16 peak = 150;
+  test::sounds_played().clear();
   tick(Fire1);
+  EXPECT_EQ(test::sounds_played(), (std::vector<test::SoundCall>{{1, 43}})) << "the long hop";
   EXPECT_EQ(objs[0].yd, -12);
   EXPECT_EQ(fire1off, 0);  // the button is not latched
   for (int i = 0; i < 30 && objs[0].yd != 0; ++i) {
@@ -358,11 +409,11 @@ TEST_F(PlayerForms, BirdFallsFlapsTurnsAndShoots) {
           {R, 68, 99, 4, 2, 0, 2},
           {R, 72, 102, 4, 3, 4, 3},
           {R, 80, 106, 8, 4, 4, 2},
-          {RFire1, 88, 100, 8, -6, 8, 1},  // a flap
+          {RFire1, 88, 100, 8, -6, 8, 1, {{1, 15}}},  // a flap
           {None, 88, 95, 0, -5, 8, 0},     // six wing phases
           {L, 84, 91, -4, -4, 8, 1},
           {L, 80, 88, -4, -3, -4, 6},
-          {DownFire2, 80, 82, 0, -6, -4, 7},  // fire 2 flaps and shoots
+          {DownFire2, 80, 82, 0, -6, -4, 7, {{1, 15}, {1, 34}}},  // fire 2 flaps and shoots
       },
       &objtype::substat);
   EXPECT_EQ(fire1off, 1);
@@ -425,19 +476,37 @@ struct PlayerWalker : PlayerForms, ::testing::WithParamInterface<u8> {
 
 // While the view scrolls in 4-pixel steps (CGA, VGA), the walker waits a tick and then takes 4
 // pixels at once; in EGA the view scrolls 8 pixels at a time, and the walker waits three ticks,
-// then takes 8. Either way it keeps 2 pixels a tick on average, as when the view stands.
+// then takes 8. Either way it keeps 2 pixels a tick on average, as when the view stands. To the
+// left the same, from the view's left margin at x 152.
 TEST_P(PlayerWalker, PacesItsStepsWithTheScroll) {
-  const std::vector<WalkerRow> four = {
-      {R, 198, 322, 0, 64, 1},  {R, 200, 322, 0, 64, 2},  {R, 202, 322, 17, 68, 3},
-      {R, 202, 322, 16, 68, 0}, {R, 206, 322, 17, 72, 1}, {R, 206, 322, 16, 72, 2},
-      {R, 210, 322, 17, 76, 3},
+  struct Way {
+    const char* what;
+    s16 start;
+    std::vector<WalkerRow> four, eight;
   };
-  const std::vector<WalkerRow> eight = {
-      {R, 198, 322, 0, 64, 1},  {R, 200, 322, 0, 64, 2},  {R, 202, 322, 19, 72, 3},
-      {R, 202, 322, 18, 72, 0}, {R, 202, 322, 17, 72, 1}, {R, 202, 322, 16, 72, 2},
-      {R, 210, 322, 19, 80, 3}, {R, 210, 322, 18, 80, 0},
+  const Way ways[] = {
+      {"right", 196,
+       {{R, 198, 322, 0, 64, 1}, {R, 200, 322, 0, 64, 2}, {R, 202, 322, 17, 68, 3},
+        {R, 202, 322, 16, 68, 0}, {R, 206, 322, 17, 72, 1}, {R, 206, 322, 16, 72, 2},
+        {R, 210, 322, 17, 76, 3}},
+       {{R, 198, 322, 0, 64, 1}, {R, 200, 322, 0, 64, 2}, {R, 202, 322, 19, 72, 3},
+        {R, 202, 322, 18, 72, 0}, {R, 202, 322, 17, 72, 1}, {R, 202, 322, 16, 72, 2},
+        {R, 210, 322, 19, 80, 3}, {R, 210, 322, 18, 80, 0}}},
+      {"left", 156,
+       {{L, 154, 322, 0, 64, 9}, {L, 152, 322, 0, 64, 10}, {L, 150, 322, 15, 60, 11},
+        {L, 150, 322, 16, 60, 8}, {L, 146, 322, 15, 56, 9}, {L, 146, 322, 16, 56, 10},
+        {L, 142, 322, 15, 52, 11}},
+       {{L, 154, 322, 0, 64, 9}, {L, 152, 322, 0, 64, 10}, {L, 150, 322, 13, 56, 11},
+        {L, 150, 322, 14, 56, 8}, {L, 150, 322, 15, 56, 9}, {L, 150, 322, 16, 56, 10},
+        {L, 142, 322, 13, 48, 11}, {L, 142, 322, 14, 48, 8}}},
   };
-  walk(*this, GetParam() == kModeEga ? eight : four);
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.what);
+    become(TINY, w.start, 322);
+    origin(64, 260);
+    scrollxd = scrollyd = 0;
+    walk(*this, GetParam() == kModeEga ? w.eight : w.four);
+  }
 }
 
 TEST_P(PlayerWalker, WaitsWhileTheViewKeepsScrolling) {

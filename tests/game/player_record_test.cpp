@@ -19,6 +19,7 @@
 #include "world/refresh.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
+#include "tests/game/sound_log.h"
 #include "world/rplayer.h"
 
 namespace rysa {
@@ -263,6 +264,7 @@ TEST_F(PlayerRecord, OuchHurtsKillsOrSparesThePlayer) {
       {"two shields", PLAYER, 0, 2, 6, 100, 2, 0, 6, false, false, 100},
       {"a shield takes one point", PLAYER, 0, 1, 6, 100, 3, 0, 4, true, false, 100},
       {"a plain hit", PLAYER, 0, 0, 6, 100, 1, 0, 5, true, false, 100},
+      {"down to the last point", PLAYER, 0, 0, 2, 100, 1, 0, 1, true, false, 100},
       {"death by a zapper", PLAYER, 0, 0, 6, 100, 16, 2, 0, true, true, 100},
       {"deadly tile, up to the cell above", PLAYER, 2, 0, 6, 100, 16, 1, 0, true, true, 96},
       {"deadly tile on a cell boundary", PLAYER, 0, 0, 6, 96, 16, 1, 0, true, true, 80},
@@ -291,8 +293,12 @@ TEST_F(PlayerRecord, OuchHurtsKillsOrSparesThePlayer) {
     pl.hurt = 0;
     const objtype before = p;
 
+    test::sounds_played().clear();
     p_ouch(c.amount, c.type);
     EXPECT_EQ(pl.health, c.want_health);
+    // A hurt she lives through cries out (19); a death plays 39 plus its type.
+    using Sounds = std::vector<test::SoundCall>;
+    EXPECT_EQ(test::sounds_played(), (!c.hurt ? Sounds{} : c.dies ? Sounds{{4, s16(39 + c.type)}} : Sounds{{4, 19}}));
     EXPECT_EQ(pl.hurt, c.hurt ? 1 : 0);
     EXPECT_EQ(statmodflg, c.hurt ? CELL_MARKS : 0);
     EXPECT_EQ(p.y, c.want_y);

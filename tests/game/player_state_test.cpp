@@ -37,10 +37,11 @@ struct Input {
   s16 dx = 0, dy = 0, fire1 = 0, fire2 = 0, key = 0;
 };
 
-// One tick: the controller, then the player as the tick leaves her.
+// One tick: the controller, then the player as the tick leaves her and the sounds it played.
 struct Row {
   Input in;
   s16 x, y, stat, substat, statcount, xd, frame;
+  std::vector<test::SoundCall> sounds = {};
 };
 
 class PlayerState : public ::testing::Test {
@@ -97,7 +98,9 @@ class PlayerState : public ::testing::Test {
     int n = 0;
     for (const Row& r : rows) {
       SCOPED_TRACE(testing::Message() << "tick " << ++n);
+      test::sounds_played().clear();
       tick(r.in);
+      EXPECT_EQ(test::sounds_played(), r.sounds);
       const objtype& p = objs[0];
       EXPECT_EQ(p.x, r.x);
       EXPECT_EQ(p.y, r.y);
@@ -182,7 +185,7 @@ TEST_F(PlayerState, StuckInAWallShowsTheFrontAndRedrawsNothingElse) {
 TEST_F(PlayerState, JumpRisesFiftySixPixelsAndLandsInACrouch) {
   const s16 crouch = 60, front_air = 56;
   play({
-      {Jump, 64, 128, 2, 0, 6, 0, front_air},
+      {Jump, 64, 128, 2, 0, 6, 0, front_air, {{1, 1}}},
       {None, 64, 128, 2, 1, 7, 0, front_air + 1},
       {None, 64, 128, 2, 2, 8, 0, front_air + 2},
       {None, 64, 114, 2, 3, 9, 0, 58},
@@ -201,7 +204,7 @@ TEST_F(PlayerState, JumpRisesFiftySixPixelsAndLandsInACrouch) {
       {None, 64, 114, 2, 16, 22, 0, 60},
       {None, 64, 128, 2, 17, 23, 0, 60},
       // Blocked at full speed: landed, a six-tick crouch.
-      {None, 64, 128, 0, 18, -6, 0, crouch},
+      {None, 64, 128, 0, 18, -6, 0, crouch, {{1, 2}}},
       {None, 64, 128, 0, 18, -5, 0, crouch + 1},
       {None, 64, 128, 0, 18, -4, 0, crouch + 1},
       {None, 64, 128, 0, 18, -3, 0, crouch},
@@ -244,7 +247,7 @@ TEST_F(PlayerState, JumpsUpThroughTheOneWayPlatformAndLandsOnIt) {
   play({
       // Falling onto the ledge: the blocked move reaches the cell boundary first.
       {None, 64, 80, 2, 13, 19, 0, 60},
-      {None, 64, 80, 0, 14, -3, 0, 44},
+      {None, 64, 80, 0, 14, -3, 0, 44, {{1, 2}}},
       {None, 64, 80, 0, 14, -2, 0, 44},
       {None, 64, 80, 0, 14, -1, 0, 44},
       {None, 64, 80, 0, 14, 4, 0, 21},
@@ -273,6 +276,7 @@ TEST_F(PlayerState, LandingCrouchLength) {
     int guard = 0;
     while (objs[0].stat == 2 && ++guard < 40) tick(c.held);
     ASSERT_EQ(objs[0].stat, 0);
+    EXPECT_EQ(objs[0].cnt, 5) << "six ticks of dust, the first gone with the landing tick";
     int crouch = 0;
     // Held right during the crouch would start a walk only after it.
     while (objs[0].statcount < 0 && ++guard < 40) {
@@ -315,7 +319,9 @@ TEST_F(PlayerState, VineGrabHoldsUntilTheDirectionIsReleased) {
       {None, 64, 96, 3, 0, 8, 0, 24},
   });
   fire1off = 0;
+  test::sounds_played().clear();
   tick({1, 0, 1});
+  EXPECT_EQ(test::sounds_played(), (std::vector<test::SoundCall>{{1, 1}})) << "a jump off the vine";
   EXPECT_EQ(objs[0].stat, 2);
   EXPECT_EQ(objs[0].x, 72);
   EXPECT_EQ(objs[0].yd, -12);
@@ -378,6 +384,23 @@ TEST_F(PlayerState, IdleRemarkDrawsOneRandomNumberEveryCycle) {
   EXPECT_EQ(rnd_state, state);
 }
 
+// Standing: the walk frame just after a step, the side frame for 20 ticks, then the front,
+// the bored front after 150 and the idle animation after 268.
+TEST_F(PlayerState, StandingFramesByTheTimeSpentStill) {
+  struct Case {
+    s16 extra, statcount, frame;
+  };
+  const Case cases[] = {{1, 2, 11}, {1, 3, 21}, {-1, 3, 20}, {1, 19, 21}, {1, 20, 16}, {0, 5, 16},
+                        {0, 150, 16}, {0, 151, 17}, {0, 268, 17}, {0, 269, 19}};
+  fidgetnum = 0;
+  for (const Case& c : cases) {
+    objs[0].extra = c.extra;
+    objs[0].substat = 3;
+    objs[0].statcount = c.statcount;
+    EXPECT_EQ(playerframe(), c.frame) << "facing " << c.extra << ", still for " << c.statcount;
+  }
+}
+
 TEST_F(PlayerState, IdleAnimationFramesFollowTheChosenRemark) {
   fidgetnum = 1;
   const s16 want[] = {19, 16, 18, 16};
@@ -438,6 +461,7 @@ TEST_F(PlayerState, ThrowsABladeAKnifeOrNothing) {
     EXPECT_EQ(w.x, 64 + 12 * c.facing + 4);
     EXPECT_EQ(w.y, 130);
     EXPECT_EQ(w.xd, (c.want_kind == KNIFE ? 8 : 6) * c.facing);
+    EXPECT_EQ(w.statcount, c.want_kind == KNIFE ? 3 : 0) << "a thrown knife starts its flight at 3";
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "tests/game/draw_log.h"
+#include "tests/game/sound_log.h"
 #include "tests/game/world_fixture.h"
 
 namespace rysa {
@@ -35,21 +37,49 @@ struct PlayerWeapons : test::SmallWorld {
   }
 };
 
-// One tick of a missile: where it is and how it moves afterwards.
+// One tick of a missile: where it is and how it moves afterwards, and the sounds it played.
 struct MissileRow {
   s16 x, y, xd, yd, count;
+  std::vector<test::SoundCall> sounds = {};
 };
 
 void fly(s16 o, const std::vector<MissileRow>& rows, s16 objtype::*count) {
   int n = 0;
   for (const MissileRow& r : rows) {
     SCOPED_TRACE(testing::Message() << "tick " << ++n);
+    test::sounds_played().clear();
     sendmsg(o, MSG_UPDATE, 0);
+    EXPECT_EQ(test::sounds_played(), r.sounds);
     EXPECT_EQ(objs[o].x, r.x);
     EXPECT_EQ(objs[o].y, r.y);
     EXPECT_EQ(objs[o].xd, r.xd);
     EXPECT_EQ(objs[o].yd, r.yd);
     EXPECT_EQ(objs[o].*count, r.count);
+  }
+}
+
+TEST_F(PlayerWeapons, EachMissileDrawsItsFrame) {
+  using test::shape;
+  struct Case {
+    const char* what;
+    s16 kind, cnt, xd;
+    std::vector<test::Drawn> want;
+  };
+  const Case cases[] = {
+      {"knife", KNIFE, 3, 8, {shape(13, 0, 100, 60)}},
+      {"blade, phase 2", SPINBLAD, 2, -6, {shape(45, 2, 100, 60)}},
+      {"fire bullet, phase 3", FIREBULLET, 3, 8, {shape(26, 3, 100, 60)}},
+      {"fish bullet to the right", FISHBULLET, 0, 12, {shape(51, 22, 100, 60)}},
+      {"fish bullet to the left", FISHBULLET, 0, -12, {shape(51, 21, 100, 60)}},
+      {"fish bullet standing", FISHBULLET, 0, 0, {shape(51, 21, 100, 60)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const s16 m = missile(c.kind, 100, 60, c.xd);
+    objs[m].cnt = c.cnt;
+    test::DrawLog log;
+    sendmsg(m, MSG_DRAW, 0);
+    EXPECT_EQ(log.take(), c.want);
   }
 }
 
@@ -74,6 +104,9 @@ TEST_F(PlayerWeapons, KnifeFliesStraightThenTurnsHome) {
       &objtype::statcount);
 }
 
+// After 64 ticks of flight the knife drops a pixel a tick to the floor. Its drop never ends:
+// at rest the sideways part of the move (to where it is) still answers. A knife that lies
+// where a board put it asks no redraw.
 TEST_F(PlayerWeapons, KnifeDropsToTheFloorAfterItsFlight) {
   objs[0].x = 100;
   objs[0].y = 128;
@@ -120,7 +153,9 @@ TEST_F(PlayerWeapons, KnifeIsCaughtOnceItIsNoLongerJustThrown) {
     pl.numinv = 0;
     for (s16 i = 0; i < c.held; ++i) addinv(INV_KNIFE);
     const s16 k = missile(KNIFE, 100, 100, 8, 0, c.statcount);
+    test::sounds_played().clear();
     sendmsg(k, MSG_TOUCH, 0);
+    EXPECT_EQ(test::sounds_played(), (c.caught ? std::vector<test::SoundCall>{{2, 7}} : std::vector<test::SoundCall>{}));
     EXPECT_EQ(objs[k].kind, c.caught ? KILLME : KNIFE);
     EXPECT_EQ(invcount(INV_KNIFE), c.held + (c.caught ? 1 : 0));
   }
@@ -190,7 +225,9 @@ TEST_F(PlayerWeapons, EachMissileKillsByTheVictimsKindFlags) {
     pl.score = 0;
     const s16 v = addobj(c.victim, 100, 100);
     const s16 m = missile(c.missile, 100, 100, 8, 0, c.missile == KNIFE ? 5 : 0);
+    test::sounds_played().clear();
     sendmsg(m, MSG_TOUCH, v);
+    EXPECT_EQ(test::sounds_played(), (c.killed ? std::vector<test::SoundCall>{{3, 10}} : std::vector<test::SoundCall>{}));
     EXPECT_EQ(objs[v].kind, c.killed ? s16(KILLME) : c.victim);
     EXPECT_EQ(pl.score, c.killed ? kindscore[c.victim] : 0);
     EXPECT_EQ(objs[m].kind, c.missile_ends ? s16(KILLME) : c.missile);
@@ -222,8 +259,8 @@ TEST_F(PlayerWeapons, BladeWithoutATargetFallsAndBouncesOffTheFloor) {
           {142, 78, 6, 7, 3},    {148, 86, 6, 8, 0},    {154, 95, 6, 9, 1},
           {160, 105, 6, 10, 2},  {166, 116, 6, 11, 3},  {172, 128, 6, 12, 0},
           {178, 140, 6, 12, 1},  // at most 12 a tick
-          {184, 144, 6, 12, 2},  // blocked: settles on the cell boundary
-          {190, 144, 6, -12, 3},  // blocked again where it stands: bounces
+          {184, 144, 6, 12, 2, {{1, 35}}},   // blocked: settles on the cell boundary
+          {190, 144, 6, -12, 3, {{1, 35}}},  // blocked again where it stands: bounces
           {196, 133, 6, -11, 0},
       },
       &objtype::cnt);
@@ -368,7 +405,10 @@ TEST_F(PlayerWeapons, FireBulletEnds) {
     const s16 b = missile(FIREBULLET, c.x, 80, 8);
     objs[b].stat = c.stat;
     objs[b].substat = c.age;
+    test::sounds_played().clear();
     sendmsg(b, MSG_UPDATE, 0);
+    using Sounds = std::vector<test::SoundCall>;
+    EXPECT_EQ(test::sounds_played(), (c.ahead == CRACKED ? Sounds{{2, 49}} : Sounds{})) << "a wall breaks with sound 49";
     EXPECT_EQ(objs[b].kind, c.ends ? KILLME : FIREBULLET);
     EXPECT_EQ(objs[b].y, c.y_after);
     EXPECT_EQ(bd[7][5] & CELL_TILE, c.ahead == CRACKED ? u16(AIR) : c.ahead);

@@ -2,6 +2,7 @@
 // blinking platform, flame jets and fire pits, and the tiles it draws itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,11 +15,16 @@
 #include "pc/frame.h"
 #include "pc/video.h"
 #include "shell/rvol.h"
+#include "tests/game/draw_log.h"
+#include "tests/game/sound_log.h"
 
 namespace rysa {
 namespace {
 
 using test::HandlerTest;
+using test::SoundCall;
+using test::sounds_played;
+using Sounds = std::vector<SoundCall>;
 
 struct SpecialTiles : HandlerTest {
   SpecialTiles() { place_player(100, 100); }
@@ -43,7 +49,10 @@ TEST_F(SpecialTiles, TouchesHurtByTheirDeathTypeOrSplash) {
       gamecount = 50;
       lastwater = 3;
       bd[6][7] = t;
+      sounds_played().clear();
       EXPECT_EQ(msg_block(6, 7, 1), 0);
+      // The damage has its own sounds; the tile adds only the splash.
+      EXPECT_EQ(std::count(sounds_played().begin(), sounds_played().end(), SoundCall{2, 4}), k.splash ? 1 : 0);
       if (k.death < 0) {
         EXPECT_EQ(pl.health, 6);
         EXPECT_EQ(objs[0].stat, 0);
@@ -57,6 +66,32 @@ TEST_F(SpecialTiles, TouchesHurtByTheirDeathTypeOrSplash) {
       EXPECT_EQ(countobj(EXPL2), t >= 390 && t <= 395 ? 1 : 0);
       zapobjs();
     }
+}
+
+// A splash sounds when contact starts after more than ten ticks without it; standing in the
+// water keeps the last contact fresh.
+TEST_F(SpecialTiles, SplashSoundsOnlyAfterMoreThanTenTicksDry) {
+  struct Case {
+    s16 last, now;
+    bool sounds;
+  };
+  const Case cases[] = {{100, 111, true}, {100, 110, false}, {100, 101, false}, {100, 100, false},
+                        {-20, 0, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "last contact " << k.last << ", now " << k.now);
+    bd[6][7] = 412;
+    lastwater = k.last;
+    gamecount = k.now;
+    sounds_played().clear();
+    msg_block(6, 7, 1);
+    EXPECT_EQ(sounds_played(), (k.sounds ? Sounds{{2, 4}} : Sounds{}));
+    EXPECT_EQ(lastwater, k.now);
+  }
+  // Wading for 30 ticks: one splash, at the start.
+  lastwater = 0;
+  sounds_played().clear();
+  for (gamecount = 50; gamecount < 80; ++gamecount) msg_block(6, 7, 1);
+  EXPECT_EQ(sounds_played(), (Sounds{{2, 4}}));
 }
 
 TEST_F(SpecialTiles, ProtectedPlayerAndMapWalkerAreNotHurtButStillSplash) {
@@ -163,9 +198,11 @@ TEST_F(SpecialTiles, FlameJetsFireInARippleOnceEvery32Ticks) {
     std::string results;
     for (s16 g = 0; g < 64; ++g) {
       gamecount = g;
+      sounds_played().clear();
       const s16 r = msg_block(k.x, 10, 2);
       const bool fired = !fires().empty() && results.find('F') == std::string::npos;
       EXPECT_EQ(fired, g == k.fire_at) << "count " << g;
+      EXPECT_EQ(sounds_played(), ((g & 31) == (k.fire_at & 31) ? Sounds{{3, 26}} : Sounds{})) << "count " << g;
       if (fired) results += 'F';
       EXPECT_EQ(r, s16(((k.t == 351 ? g + k.x : g - k.x) & 31) < 16)) << "count " << g;
     }
@@ -175,10 +212,12 @@ TEST_F(SpecialTiles, FlameJetsFireInARippleOnceEvery32Ticks) {
 
 TEST_F(SpecialTiles, FirePitSendsUpAFlameWhenTheCountMatchesItsColumn) {
   bd[70][10] = 33;
+  sounds_played().clear();
   for (s16 g = 0; g < 128; ++g) {
     gamecount = g;
     EXPECT_EQ(msg_block(70, 10, 2), 0);
   }
+  EXPECT_EQ(sounds_played(), (Sounds{{3, 26}, {3, 26}}));
   // 70 & 63 = 6: at counts 6 and 70.
   EXPECT_EQ(fires(), (std::vector<std::string>{"1120,136 yd -1", "1120,136 yd -1"}));
 }
@@ -196,6 +235,69 @@ TEST_F(SpecialTiles, CellsOffTheBoardAreLeftAlone) {
   for (s16 msg : {s16(0), s16(1), s16(2)})
     for (auto [x, y] : {std::pair<s16, s16>{-1, 0}, {128, 0}, {0, -1}, {0, 64}})
       EXPECT_EQ(msg_block(x, y, msg), 0);
+}
+
+// What the routine draws for a cell at (5, 5): its tile's shape with the frame of the moment,
+// the neighbour behind an overlay, the swamp's wave and its corner piece.
+TEST_F(SpecialTiles, EachTileDrawsItsFrames) {
+  using test::shape_code;
+  auto sh = [](u16 t, int plus = 0) { return s16(info[t].shape + plus); };
+  enum Around : unsigned { NONE = 0, ABOVE = 1, LEFT = 2, RIGHT = 4, BELOW = 8, CORNER = 16 };
+  struct Case {
+    const char* what;
+    u16 t;
+    s16 count;
+    unsigned dry;  // swamp neighbours of (5, 5) that are open air instead
+    std::vector<test::Drawn> want;
+  };
+  const std::vector<Case> cases = {
+      {"jet up, first quarter", 351, 0, NONE, {shape_code(sh(351, -2), 80, 80)}},
+      {"jet up, second quarter", 351, 3, NONE, {shape_code(sh(351, -1), 80, 80)}},
+      {"jet up, last quarter", 351, 7, NONE, {shape_code(sh(351), 80, 80)}},
+      {"jet up, phase 0", 351, 27, NONE, {shape_code(sh(351, -1), 80, 80)}},
+      {"jet up, resting", 351, 11, NONE, {shape_code(sh(351), 80, 80)}},
+      {"jet down, phase 0", 352, 5, NONE, {shape_code(sh(352, -1), 80, 80)}},
+      {"jet down, phase 4", 352, 9, NONE, {shape_code(sh(352, -2), 80, 80)}},
+      {"gate, frame 1", 190, 4, NONE, {shape_code(sh(190, 1), 80, 80)}},
+      {"fence, frame 3", 166, 12, NONE, {shape_code(sh(166, 3), 80, 80)}},
+      {"torch, frame 0", 110, 16, NONE, {shape_code(sh(110), 80, 80)}},
+      {"false wall", 45, 0, NONE, {shape_code(s16(sh(45) ^ 0x4000), 80, 80)}},
+      {"overlay on the cell to its left", 101, 0, NONE,
+       {shape_code(sh(34), 80, 80), shape_code(s16(sh(101) ^ 0x4000), 80, 80)}},
+      {"overlay on the cell above", 105, 0, NONE,
+       {shape_code(sh(32), 80, 80), shape_code(s16(sh(105) ^ 0x4000), 80, 80)}},
+      {"swamp, wave 1", 20, 0, NONE, {shape_code(sh(20, 1), 80, 80)}},
+      {"swamp, wave 0", 21, 16, NONE, {shape_code(sh(21), 80, 80)}},
+      {"swamp, wave 2", 22, 8, NONE, {shape_code(sh(22, 2), 80, 80)}},
+      {"swamp, dry all round", 20, 0, ABOVE | LEFT | RIGHT | BELOW, {shape_code(sh(20, 1), 80, 80), test::shape(42, 5, 80, 80)}},
+      {"swamp, dry above and left", 20, 0, ABOVE | LEFT, {shape_code(sh(20, 1), 80, 80), test::shape(42, 1, 80, 80)}},
+      {"swamp, dry above, left and right", 20, 0, ABOVE | LEFT | RIGHT, {shape_code(sh(20, 1), 80, 80), test::shape(42, 1, 80, 80)}},
+      {"swamp, dry above and right", 20, 0, ABOVE | RIGHT, {shape_code(sh(20, 1), 80, 80), test::shape(42, 2, 80, 80)}},
+      {"swamp, dry left and below", 20, 0, LEFT | BELOW, {shape_code(sh(20, 1), 80, 80), test::shape(42, 3, 80, 80)}},
+      {"swamp, dry right and below", 20, 0, RIGHT | BELOW, {shape_code(sh(20, 1), 80, 80), test::shape(42, 4, 80, 80)}},
+      {"swamp, dry above only", 20, 0, ABOVE, {shape_code(sh(20, 1), 80, 80)}},
+      {"swamp, dry left and right", 20, 0, LEFT | RIGHT, {shape_code(sh(20, 1), 80, 80)}},
+      {"swamp, dry in a corner only", 20, 0, CORNER, {shape_code(sh(20, 1), 80, 80)}},
+      {"still tile", 32, 0, NONE, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (int x = 3; x <= 7; ++x)
+      for (int y = 3; y <= 7; ++y) bd[x][y] = 20;
+    bd[4][5] = 34;  // brick to the left
+    bd[5][4] = 32;  // stone above
+    if (k.t >= 20 && k.t <= 23) bd[4][5] = bd[5][4] = 20;
+    if (k.dry & ABOVE) bd[5][4] = 0;
+    if (k.dry & LEFT) bd[4][5] = 0;
+    if (k.dry & RIGHT) bd[6][5] = 0;
+    if (k.dry & BELOW) bd[5][6] = 0;
+    if (k.dry & CORNER) bd[4][4] = 0;
+    bd[5][5] = k.t;
+    gamecount = k.count;
+    test::DrawLog log;
+    msg_block(5, 5, 0);
+    EXPECT_EQ(log.take(), k.want);
+  }
 }
 
 // Drawn cells in VGA with the volume's shapes, against the shapes the routine should draw.

@@ -23,6 +23,7 @@
 #include "pc/program.h"
 #include "shell/rvol.h"
 #include "shell/verdan.h"
+#include "tests/game/audio_check.h"
 #include "tests/game/test_dirs.h"
 
 namespace rysa {
@@ -76,8 +77,8 @@ TEST_P(SbProgram, PlaysWithSongsAndSamples) {
 
   const std::vector<std::int16_t> wav = host::read_wav(dir / "play.wav");
   ASSERT_EQ(wav.size(), std::size_t(12 * pc::kAudioRate));
-  // The menu song, then the level's, with no silent second.
-  for (int s = 3; s < 12; ++s) EXPECT_GT(rms(wav, s, s + 1), 1000) << "second " << s;
+  // The menu song, then the level's, with no quarter second of silence or of a level held still.
+  for (double q = 3; q < 12; q += 0.25) EXPECT_GT(test::moving_rms(wav, q, q + 0.25), 1000) << "no music at " << q << " s";
   const pc::Frame frame = host::read_png(dir / "play.png");
   std::set<u32> colours;
   for (int y = 0; y < frame.height; ++y)

@@ -19,6 +19,7 @@
 #include "pc/program.h"
 #include "shell/rvol.h"
 #include "shell/verdan.h"
+#include "tests/game/audio_check.h"
 #include "tests/game/test_dirs.h"
 
 namespace rysa {
@@ -99,8 +100,9 @@ TEST(SoundProgram, DigitalSoundAndMusic) {
   const ProgramRun r = run_volume1("digital", {"RYSA1"}, "at 1s type \"yykv\"\n");
   EXPECT_EQ(r.status, 7);
   ASSERT_EQ(r.wav.size(), std::size_t(15 * pc::kAudioRate));
-  // The menu song, then the level's song, without a silent second in between...
-  for (int s = 3; s < 15; ++s) EXPECT_GT(rms(r.wav, s, s + 1), 1500) << "second " << s;
+  // The menu song, then the level's song, without a quarter second of silence or of a level
+  // held still in between...
+  for (double q = 3; q < 15; q += 0.25) EXPECT_GT(test::moving_rms(r.wav, q, q + 0.25), 1000) << "no music at " << q << " s";
   // ...and the samples: the fades, the jumps and the empty-handed throw.
   EXPECT_GT(r.dsp_bytes, 6000u);
   EXPECT_TRUE(r.fm_written);

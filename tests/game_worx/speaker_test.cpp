@@ -6,8 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "pc/api.h"
 #include "pc/pic.h"
 #include "pc/pit.h"
+#include "sound/speaker.h"
 #include "tests/game_worx/sound_fixture.h"
 
 namespace rysa::test {
@@ -143,6 +145,18 @@ TEST_F(Speaker, APlainNoteSoundsForItsDurationAndThenTheSpeakerIsOff) {
     EXPECT_LT(buzz(s0 + at_ms(115), s0 + at_ms(300)), 30);
     EXPECT_EQ(makesound, 0);
   }
+}
+
+// The speaker stays off for a tone of 18 Hz or lower.
+TEST_F(Speaker, TonesAbove18HzOnly) {
+  start_speaker();
+  const std::pair<u16, bool> cases[] = {{0, false}, {18, false}, {19, true}, {4096, true}};
+  for (const auto& [hz, on] : cases) {
+    speaker_silent();
+    speaker_tone(hz);
+    EXPECT_EQ((pc::inportb(0x61) & 3) == 3, on) << hz << " Hz";
+  }
+  speaker_silent();
 }
 
 TEST_F(Speaker, AnInstrumentTurnsANoteIntoRunsOfPitchSteps) {

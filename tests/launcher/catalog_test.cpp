@@ -172,6 +172,22 @@ TEST(PrintOrder, WithoutAFormTheMessageShowsForASecondAndNothingIsPrinted) {
   pc::dos_close(h);
 }
 
+// A link named like the printer's file in the drive, to a file outside: the order form is not
+// appended to that file.
+TEST(PrintOrder, APrinterFileThatIsALinkGetsNothing) {
+  const auto dir = test::drive_beside_precious();
+  const auto precious = dir.parent_path() / "precious";
+  test::write_file(dir / "ORDER.DOC", "Name\r\n");
+  test::fs::create_symlink(precious, dir / "prn.out");
+  pc::MachineConfig config;
+  config.drive = dir;
+  pc::Machine m(config);
+  screen_init();
+  printorder();
+  EXPECT_EQ(read_file(precious), "precious");
+  EXPECT_TRUE(test::fs::is_symlink(dir / "prn.out"));
+}
+
 TEST(CatalogPages, AFullListTakesNoMorePages) {
   pc::Machine m;
   screen_init();

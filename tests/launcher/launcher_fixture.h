@@ -51,6 +51,15 @@ inline void write_file(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The test's folder with a folder "drive" in it, and beside that a file "precious" that no
+// name in the drive may change; the drive folder.
+inline fs::path drive_beside_precious() {
+  const fs::path root = test_dir();
+  fs::create_directories(root / "drive");
+  write_file(root / "precious", "precious");
+  return root / "drive";
+}
+
 inline TextScreen text_screen(pc::Machine& m, u16 seg = 0xB800, u16 off = 0) {
   TextScreen s(4000);
   for (u32 i = 0; i < s.size(); ++i) s[i] = m.read8(pc::Machine::linear(seg, u16(off + i)));

@@ -20,12 +20,15 @@
 #include "pc/dos.h"
 #include "pc/pit.h"
 #include "pc/video.h"
+#include "tests/cut_short.h"
 #include "tests/launcher/launcher_fixture.h"
 
 namespace rysa {
 namespace {
 
+using test::CutShort;
 using test::read_file;
+using test::stop_at_each_call;
 
 int component(const std::array<u8, 768>& pal, int colour) { return pal[std::size_t(colour * 3)]; }
 
@@ -381,6 +384,37 @@ TEST(ChainBatch, HoldsTheTwoLinesOfTheChosenVolumeOrNothing) {
     writebatch(a);
     EXPECT_EQ(read_file(dir / "rvfileb.bat"), expected) << "choice " << a;
   }
+}
+
+// Stopped at each of its DOS calls, the launcher leaves the old chain batch file or the new
+// one, whole.
+TEST(ChainBatch, AStopAtAnyCallLeavesTheOldFileOrTheNew) {
+  const auto dir = test::test_dir();
+  pc::MachineConfig config;
+  config.drive = dir;
+  pc::Machine m(config);
+  const CutShort c{dir, {"rvfileb.bat"},
+                   [&] {
+                     test::write_file(dir / "rvfileb.bat", "rvfile1.EXE %1 %2 %3\r\nrvfilea.bat %1 %2 %3\r\n");
+                     fill_names();
+                   },
+                   [] { writebatch(3); }};
+  EXPECT_GE(stop_at_each_call(m, c), 4);
+}
+
+// A hard link under the batch file's name to a file outside the drive: that file keeps its
+// bytes.
+TEST(ChainBatch, AHardLinkedFileOutsideKeepsItsBytes) {
+  const auto dir = test::drive_beside_precious();
+  const auto precious = dir.parent_path() / "precious";
+  test::fs::create_hard_link(precious, dir / "rvfileb.bat");
+  pc::MachineConfig config;
+  config.drive = dir;
+  pc::Machine m(config);
+  fill_names();
+  writebatch(1);
+  EXPECT_EQ(read_file(precious), "precious");
+  EXPECT_EQ(read_file(dir / "rvfileb.bat"), "rvfile1.EXE %1 %2 %3\r\nrvfilea.bat %1 %2 %3\r\n");
 }
 
 std::string first_row() {

@@ -13,6 +13,8 @@
 #include "pc/command.h"
 #include "pc/console.h"
 #include "pc/dos.h"
+#include "pc/keyboard.h"
+#include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 #include "pc/video.h"
@@ -88,6 +90,19 @@ int stopped(int argc, char** argv) {
   throw ProgramExit{255, true};
 }
 
+// Ctrl-Break while it runs, and then N typed.
+int breaker(int argc, char** argv) {
+  record(argc, argv);
+  Keyboard& k = machine().keyboard();
+  for (auto [key, down] : std::initializer_list<std::pair<Key, bool>>{
+           {Key::LeftCtrl, true}, {Key::Break, true}, {Key::Break, false}, {Key::LeftCtrl, false},
+           {Key::N, true}, {Key::N, false}}) {
+    k.host_key(key, down);
+    machine().idle(ticks_from_ms(10));
+  }
+  return 0;
+}
+
 std::optional<LoadedProgram> find_program(const std::string& name) {
   auto it = g_table.find(name);
   if (it == g_table.end()) return std::nullopt;
@@ -110,7 +125,8 @@ class CommandTest : public ::testing::Test {
     g_table = {{"LAUNCHER.EXE", chooser}, {"RVFILE1.EXE", record}, {"RVFILE2.EXE", record},
                {"RVFILE3.EXE", record},   {"TOOL.COM", record},    {"TOOL.EXE", quitter},
                {"UNTIDY.EXE", untidy},    {"REWRITE.EXE", rewriter}, {"FIRST.EXE", record},
-               {"SECOND.EXE", record},    {"STOP.EXE", stopped},    {"WINDOW.EXE", window}};
+               {"SECOND.EXE", record},    {"STOP.EXE", stopped},    {"WINDOW.EXE", window},
+               {"BREAKER.EXE", breaker}};
   }
   ~CommandTest() override {
     machine_.reset();
@@ -135,6 +151,19 @@ class CommandTest : public ::testing::Test {
     }
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     return rows;
+  }
+
+  // Keys pressed (true) and released at a virtual time from now.
+  void keys_at(Ticks ms, std::vector<std::pair<Key, bool>> keys) {
+    Ticks t = machine_->now() + ticks_from_ms(ms);
+    for (auto [key, down] : keys) {
+      machine_->scheduler().at(t, [this, key = key, down = down] { machine_->keyboard().host_key(key, down); });
+      t += ticks_from_ms(20);
+    }
+  }
+  // The host ends the run (its window closed) at a virtual time from now.
+  void stop_at(Ticks ms) {
+    machine_->scheduler().at(machine_->now() + ticks_from_ms(ms), [] { throw ProgramExit{255, true}; });
   }
 
   fs::path drive_;
@@ -244,6 +273,15 @@ TEST_F(CommandTest, CtrlZEndsTheFileAndLongLinesAreCut) {
   EXPECT_EQ(g_runs[0], "FIRST|" + std::string(127 - 7, 'x'));
 }
 
+// A line is cut after its parameters are put in as well; else a batch file that starts itself
+// with its parameter doubled would need more memory at every round.
+TEST_F(CommandTest, LinesAreCutAfterTheParametersArePutIn) {
+  const std::string param(30, 'p');
+  file("d.bat", "@first %1%1%1%1%1%1%1%1\r\n@second %1\r\n");
+  run({"d", param});
+  EXPECT_EQ(g_runs, (std::vector<std::string>{"FIRST|" + std::string(127 - 6, 'p'), "SECOND|" + param}));
+}
+
 TEST_F(CommandTest, AProgramsExitStatusIsTheResultAndTheBatchGoesOn) {
   file("s.bat", "@tool.exe\r\n@first\r\n");
   EXPECT_EQ(run({"s"}), 1) << "FIRST's argc";
@@ -297,6 +335,42 @@ TEST_F(CommandTest, AHostStopEndsTheBatchAtOnce) {
   file("h.bat", "@stop\r\n@first\r\n");
   EXPECT_EQ(run({"h"}), 255);
   EXPECT_EQ(g_runs, std::vector<std::string>{"STOP"});
+}
+
+// A batch file that starts itself, with no program in it, still ends when the host stops.
+TEST_F(CommandTest, AHostStopEndsABatchFileThatStartsItself) {
+  file("loop.bat", "@echo off\r\nloop\r\n");
+  stop_at(100);
+  EXPECT_EQ(run({"loop"}), 255);
+}
+
+// Ctrl-Break: "^C" and the question; Y ends a batch file that would run for ever.
+TEST_F(CommandTest, CtrlBreakAndYEndTheBatch) {
+  file("loop.bat", "@echo off\r\nloop\r\n");
+  keys_at(20, {{Key::LeftCtrl, true}, {Key::Break, true}, {Key::Break, false}, {Key::LeftCtrl, false}});
+  keys_at(120, {{Key::Y, true}, {Key::Y, false}});
+  stop_at(5000);
+  EXPECT_EQ(run({"loop"}), 0) << "ended by the answer, not the stop";
+  EXPECT_EQ(screen(), (std::vector<std::string>{"^C", "Terminate batch job (Y/N)? y"}));
+}
+
+// N goes on with the next line; Ctrl with Scroll Lock is Break too, and a break while a program
+// runs is asked about once it has ended.
+TEST_F(CommandTest, CtrlBreakAndNGoOn) {
+  file("b.bat", "@echo off\r\nbreaker\r\nfirst\r\n");
+  EXPECT_EQ(run({"b"}), 1);
+  EXPECT_EQ(g_runs, (std::vector<std::string>{"BREAKER", "FIRST"}));
+  EXPECT_EQ(screen(), (std::vector<std::string>{"^C", "Terminate batch job (Y/N)? n"}));
+
+  g_runs.clear();
+  file("c.bat", "@echo off\r\nloop\r\n");
+  file("loop.bat", "@echo off\r\nfirst\r\nloop\r\n");
+  keys_at(20, {{Key::LeftCtrl, true}, {Key::ScrollLock, true}, {Key::ScrollLock, false}, {Key::LeftCtrl, false},
+                {Key::Y, true}, {Key::Y, false}});
+  stop_at(5000);
+  EXPECT_EQ(run({"c"}), 1);
+  EXPECT_GT(g_runs.size(), 1u);
+  EXPECT_EQ(machine_->read8(0x471) & 0x80, 0x80) << "the BIOS's break flag";
 }
 
 }  // namespace

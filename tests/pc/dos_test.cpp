@@ -3,11 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "pc/api.h"
 #include "pc/dos.h"
@@ -344,6 +347,130 @@ TEST_F(DosTest, RenameMovesAFileAndRefusesANameInUse) {
   EXPECT_EQ(host_file(drive_ / "save.1"), "new save");
   EXPECT_EQ(dos_rename("save.1", "SAVE.1"), 0);  // another case of its own name
   EXPECT_EQ(dos_rename("PRN", "X"), -kDosAccessDenied);
+}
+
+// --- links placed in the drive ---
+
+// Hard links to a file outside, under names the programs write: a create puts a new file in
+// place, so the outside file keeps its bytes; opening such a file to write is refused, to read
+// is allowed.
+TEST_F(DosTest, HardLinksNeverTakeAWrite) {
+  const fs::path outside_file = outside_ / "precious";
+  for (const char* name : {"rvfileb.bat", "rysa1.$$$", "temp.mac", "ry1save.0"}) {
+    SCOPED_TRACE(name);
+    put_file(outside_file, "precious");
+    fs::remove(drive_ / name);
+    fs::create_hard_link(outside_file, drive_ / name);
+    int r = dos_open(name, kDosRead);
+    EXPECT_EQ(read_all(r), "precious");
+    dos_close(r);
+    EXPECT_EQ(dos_open(name, kDosWrite), -kDosAccessDenied);
+    EXPECT_EQ(dos_open(name, kDosReadWrite), -kDosAccessDenied);
+    int h = dos_create(name);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(dos_file_length(h), 0);
+    EXPECT_EQ(write_text(h, "written"), 7);
+    EXPECT_EQ(dos_close(h), 0);
+    EXPECT_EQ(host_file(outside_file), "precious");
+    EXPECT_EQ(host_file(drive_ / name), "written");
+    EXPECT_EQ(fs::hard_link_count(outside_file), 1u);
+  }
+  // Nothing is left beside the files.
+  EXPECT_EQ(std::distance(fs::directory_iterator(drive_), fs::directory_iterator()), 4);
+}
+
+// A FIFO or a folder under a name is refused at once: nothing waits for a writer.
+TEST_F(DosTest, PipesAndFoldersAreRefused) {
+  ASSERT_EQ(::mkfifo((drive_ / "pipe").c_str(), 0644), 0);
+  fs::create_directory(drive_ / "folder");
+  for (const char* name : {"pipe", "folder"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(dos_open(name, kDosRead), -kDosAccessDenied);
+    EXPECT_EQ(dos_open(name, kDosWrite), -kDosAccessDenied);
+    EXPECT_EQ(dos_create(name), -kDosAccessDenied);
+  }
+  EXPECT_TRUE(fs::is_fifo(drive_ / "pipe"));
+}
+
+// The printer's capture file is never reached through a link.
+TEST_F(DosTest, APrinterFileThatIsALinkTakesNothing) {
+  put_file(outside_ / "precious", "precious");
+  fs::create_symlink(outside_ / "precious", drive_ / "prn.out");
+  EXPECT_EQ(write_text(kDosPrinterHandle, "order form"), -kDosAccessDenied);
+  fs::remove(drive_ / "prn.out");
+  fs::create_hard_link(outside_ / "precious", drive_ / "prn.out");
+  int h = dos_open("PRN", kDosWrite);
+  EXPECT_EQ(write_text(h, "order form"), -kDosAccessDenied);
+  EXPECT_EQ(host_file(outside_ / "precious"), "precious");
+  fs::remove(drive_ / "prn.out");
+  EXPECT_EQ(write_text(h, "order form"), 10);
+  EXPECT_EQ(host_file(drive_ / "prn.out"), "order form");
+}
+
+// --- replacing a file ---
+
+struct ReplaceCase {
+  const char* what;
+  std::function<void(const fs::path& drive)> before;  // "new.$$$" holds "new", "save" "old"
+  const char* from;
+  const char* to;
+  int result;
+  const char* host;  // the name that holds "new" afterwards (when it worked)
+};
+
+TEST_F(DosTest, ReplacePutsTheNewFileInPlaceWithOneRename) {
+  const ReplaceCase cases[] = {
+      {"over an old file", nullptr, "NEW.$$$", "SAVE", 0, "save"},
+      {"over an old file in another case", [](const fs::path& d) { fs::rename(d / "save", d / "Save"); },
+       "new.$$$", "save", 0, "Save"},
+      {"with no old file", [](const fs::path& d) { fs::remove(d / "save"); }, "new.$$$", "save", 0, "save"},
+      {"into a folder", [](const fs::path& d) { fs::create_directory(d / "sub"); }, "new.$$$", "SUB\\SAVE", 0,
+       "sub/save"},
+      {"over a hard link", [](const fs::path& d) {
+         fs::remove(d / "save");
+         fs::create_hard_link(d.parent_path() / "outside" / "precious", d / "save");
+       },
+       "new.$$$", "save", 0, "save"},
+      {"over a symbolic link", [](const fs::path& d) {
+         fs::remove(d / "save");
+         fs::create_symlink(d.parent_path() / "outside" / "precious", d / "save");
+       },
+       "new.$$$", "save", -kDosPathNotFound, nullptr},
+      {"from a symbolic link", [](const fs::path& d) {
+         fs::remove(d / "new.$$$");
+         fs::create_symlink(d.parent_path() / "outside" / "precious", d / "new.$$$");
+       },
+       "new.$$$", "save", -kDosPathNotFound, nullptr},
+      {"over a folder", [](const fs::path& d) {
+         fs::remove(d / "save");
+         fs::create_directory(d / "save");
+       },
+       "new.$$$", "save", -kDosAccessDenied, nullptr},
+      {"from nothing", nullptr, "missing", "save", -kDosFileNotFound, nullptr},
+      {"out of the drive", nullptr, "new.$$$", "..\\outside\\precious", -kDosPathNotFound, nullptr},
+      {"to the printer", nullptr, "new.$$$", "PRN", -kDosAccessDenied, nullptr},
+  };
+  for (bool flush : {false, true})
+  for (const ReplaceCase& c : cases) {
+    SCOPED_TRACE(c.what + std::string(flush ? ", flushed" : ""));
+    MachineConfig cfg;
+    cfg.flush_replaced = flush;
+    start(cfg);
+    fs::remove_all(drive_);
+    fs::create_directories(drive_);
+    put_file(outside_ / "precious", "precious");
+    put_file(drive_ / "new.$$$", "new");
+    put_file(drive_ / "save", "old");
+    if (c.before) c.before(drive_);
+    EXPECT_EQ(dos_replace(c.from, c.to), c.result);
+    EXPECT_EQ(host_file(outside_ / "precious"), "precious");
+    if (c.result == 0) {
+      EXPECT_EQ(host_file(drive_ / c.host), "new");
+      EXPECT_FALSE(fs::exists(drive_ / "new.$$$"));
+    } else if (fs::exists(drive_ / "new.$$$") && !fs::is_symlink(drive_ / "new.$$$")) {
+      EXPECT_EQ(host_file(drive_ / "new.$$$"), "new") << "a refused replace keeps both files";
+    }
+  }
 }
 
 // A full drive: writes that grow the drive write what fits and report the short count;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -119,7 +120,8 @@ struct ProductRun {
 // A drive with the volumes' files, as the product's first command makes it.
 fs::path volume_drive(const std::string& name) {
   const fs::path drive = fresh_dir(name);
-  refresh_volume_files(RYSA_BUILD_DRIVE, read_names(RYSA_DRIVE_LIST), drive, drive.parent_path() / (name + ".record"));
+  refresh_volume_files(RYSA_BUILD_DRIVE, read_names(RYSA_DRIVE_LIST), drive, drive.parent_path() / (name + ".record"),
+                       std::cerr);
   return drive;
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "host/options.h"
@@ -61,7 +62,12 @@ struct Drives {
     put(build / "rysa.bat", "@echo off\r\n");
     put(build / "rysa1.cfg", "a configuration left in the build's drive");
   }
-  void refresh() const { refresh_volume_files(build, names, user, record); }
+  // Refreshes the user's drive; what it said.
+  std::string refresh() const {
+    std::ostringstream notes;
+    refresh_volume_files(build, names, user, record, notes);
+    return notes.str();
+  }
 };
 
 TEST(VolumeFiles, TheFirstStartCopiesTheListedFilesTheBuildMade) {
@@ -90,11 +96,50 @@ TEST(VolumeFiles, LaterStartsRefreshWhatTheBuildChangedAndNothingElse) {
   EXPECT_EQ(read_file(d.user / "ORDER.DOC"), "form") << "missing, so put back";
   for (const auto& [name, text] : own) EXPECT_EQ(read_file(d.user / name), text) << name;
 
-  // Once the build changes the edited board, the build's board comes.
+  // When the build changes the edited board too, the user's board stays and the refresh says so.
   put(d.build / "map.ry1", "map v2");
-  d.refresh();
-  EXPECT_EQ(read_file(d.user / "map.ry1"), "map v2");
+  EXPECT_EQ(d.refresh(), "rysa: map.ry1 in " + d.user.string() +
+                             " is kept (it was changed there); the build's new map.ry1 was not put in place\n");
+  EXPECT_EQ(read_file(d.user / "map.ry1"), "map edited by me");
   EXPECT_EQ(read_file(d.user / "rysa1.cfg"), "my configuration");
+  // Once the user's board is gone, the build's comes.
+  fs::remove(d.user / "map.ry1");
+  EXPECT_EQ(d.refresh(), "");
+  EXPECT_EQ(read_file(d.user / "map.ry1"), "map v2");
+}
+
+// A file the user made under a name that a later build adds, and links, are kept; nothing
+// outside the drive is written, and no link is put in place of a volume file.
+TEST(VolumeFiles, FilesOfTheUsersAndLinksAreKept) {
+  Drives d("users");
+  d.refresh();
+  const fs::path outside = d.build.parent_path() / "outside";
+  put(outside, "precious");
+  put(d.user / "3.ry1", "my own board");
+  fs::create_symlink(outside, d.user / "map.ry1.part");  // a link where the new file is written
+  fs::remove(d.user / "rysa.bat");
+  fs::create_symlink(outside, d.user / "rysa.bat");
+  fs::remove(d.user / "ORDER.DOC");
+  fs::create_hard_link(outside, d.user / "ORDER.DOC");
+  put(outside, "form");  // as the build put it: a hard link is still the file put there
+  d.names.push_back("3.ry1");
+  put(d.build / "3.ry1", "the build's board 3");
+  put(d.build / "map.ry1", "map v2");
+  put(d.build / "rysa.bat", "@echo on\r\n");
+  put(d.build / "ORDER.DOC", "form v2");
+  const std::string notes = d.refresh();
+  EXPECT_NE(notes.find("3.ry1 in " + d.user.string() + " is kept (the build did not put it there)"), std::string::npos)
+      << notes;
+  EXPECT_NE(notes.find("rysa.bat in " + d.user.string() + " is kept (it is not a plain file)"), std::string::npos)
+      << notes;
+  EXPECT_EQ(read_file(d.user / "3.ry1"), "my own board");
+  EXPECT_EQ(read_file(outside), "form");
+  EXPECT_TRUE(fs::is_symlink(d.user / "rysa.bat"));
+  EXPECT_FALSE(fs::is_symlink(d.user / "map.ry1"));
+  EXPECT_EQ(read_file(d.user / "map.ry1"), "map v2");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(d.user / "map.ry1.part")));
+  EXPECT_EQ(read_file(d.user / "ORDER.DOC"), "form v2");
+  EXPECT_EQ(fs::hard_link_count(outside), 1u);
 }
 
 TEST(ProductDrive, PcDriveWinsAndIsUsedAsItIs) {

@@ -20,6 +20,7 @@
 #include "game/gamectrl.h"
 #include "game/gr.h"
 #include "game/macro.h"
+#include "game/random.h"
 #include "game/shm.h"
 #include "game/sound.h"
 #include "host/headless.h"
@@ -71,6 +72,43 @@ int bright_pixels() {
 
 bool has_ebbs() { return std::strchr(menu2, 'E') != nullptr; }
 
+// The checkpoint that marks page n of the menu board; 0 for none.
+s16 page_mark(s16 n) {
+  s16 found = 0;
+  for (s16 o = 1; o < numobjs; ++o)
+    if (objs[o].kind == CHECKPT && objs[o].cnt == n) found = o;
+  return found;
+}
+
+// The colour of the shown page's pixel at (x, y) (VGA).
+u8 shown_pixel(int x, int y) {
+  return pc::machine().video().plane_byte(x & 3, u16(pageshow * 0x4000 + y * 80 + x / 4));
+}
+
+// The page shown is page `steps` of the chain that starts at page `first`: the screen shows the
+// board from that page's checkpoint on, so each text of the board there is seen in its place
+// and in its ink.
+void expect_page(s16 first, int steps) {
+  s16 c = page_mark(first);
+  for (int i = 0; i < steps && c != 0; ++i) c = page_mark(objs[c].xd);
+  ASSERT_NE(c, 0) << "page " << steps << " of the chain from " << first << " is missing";
+  const int px = objs[c].x, py = objs[c].y;
+  int texts = 0;
+  for (s16 o = 1; o < numobjs; ++o) {
+    const objtype& t = objs[o];
+    if ((t.kind != TEXT6 && t.kind != TEXT8) || t.xd == t.yd) continue;
+    const int x = t.x - px, y = t.y - py;
+    if (x < 0 || y < 0 || x + t.xl > 320 || y + t.yl > 200) continue;
+    ++texts;
+    const int ink = t.xd == 0 ? 8 : (std::abs(t.xd) & 7) + 8;  // what the font colour makes of it
+    int inked = 0;
+    for (int j = y; j < y + t.yl; ++j)
+      for (int i = x; i < x + t.xl; ++i) inked += shown_pixel(i, j) == ink;
+    EXPECT_GT(inked, t.xl / 2) << "\"" << t.text << "\" is not where page " << objs[c].cnt << " has it";
+  }
+  EXPECT_GT(texts, 0) << "page " << objs[c].cnt << " has no text to look for";
+}
+
 // --- the whole program ---
 
 // One step of the user's session: an event of the host's script at a time, a picture, and
@@ -115,13 +153,21 @@ TEST(WholeProgram, MenuDemosPagesGameSaveRestoreAndQuit) {
     in_menu();
   });
   // The pages: the story with its how-to-play page, ordering, credits, (bulletin), noise maker.
-  const std::vector<std::pair<std::string, int>> chains = {{"S", 3}, {"O", 2}, {"C", 1}, {"E", 1}};
-  for (const auto& [k, pages] : chains) {
+  // Each key's chain starts at its page: story 0, ordering 8, credits 12, bulletin 20.
+  struct Chain {
+    std::string key;
+    s16 first;
+    int pages;
+  };
+  const Chain chains[] = {{"S", 0, 3}, {"O", 8, 2}, {"C", 12, 1}, {"E", 20, 1}};
+  for (const Chain& chain : chains) {
+    const std::string& k = chain.key;
     if (k == "E" && !has_ebbs()) continue;
     add(1, "key press " + k);
-    for (int p = 0; p < pages; ++p) {
-      add(2.5, "", "03_page_" + k + std::to_string(p + 1) + ".png", [] {
+    for (int p = 0; p < chain.pages; ++p) {
+      add(2.5, "", "03_page_" + k + std::to_string(p + 1) + ".png", [first = chain.first, p] {
         EXPECT_EQ(scrnxs, 20);
+        expect_page(first, p);
         EXPECT_GT(bright_pixels(), 2000) << "a page without its text";
       });
       add(0.5, "key press Space");
@@ -129,7 +175,10 @@ TEST(WholeProgram, MenuDemosPagesGameSaveRestoreAndQuit) {
     add(2.5, "", "", [] { EXPECT_EQ(scrnxs, 15) << "the page chain did not end"; });
   }
   add(1, "key press N");
-  add(2.5, "", "04_noise_maker.png", [] { EXPECT_EQ(scrnxs, 20); });
+  add(2.5, "", "04_noise_maker.png", [] {
+    EXPECT_EQ(scrnxs, 20);
+    expect_page(99, 0);
+  });
   add(0.2, "key press D1");
   add(0.3, "key press Q");
   add(0.5, "key press Escape");
@@ -290,18 +339,29 @@ class DemoWatcher : public host::HeadlessHost {
 
 // The demos as a fresh program set up without music shows them: every first-time hint still
 // to come, no song (the sound is not set up here, so no song of an earlier run is left).
+// Then, after demo_start_ticks, drawing random numbers and counting passes meanwhile as a
+// menu might: a demo must play the same wherever the clock, the generator and the pass count
+// stand when it starts.
+u16 demo_start_ticks = 0;
+
 int run_demos(int, char**) {
   inithints();
   first_knife = 1;
   first_hitknight = 1;
   musicflag = 0;
   start_vga_world();
+  const u16 start = *myclock;
+  while (u16(*myclock - start) < demo_start_ticks) {
+    rnd();
+    ++gamecount;
+  }
   dodemo();
   end_vga_world();
   return 0;
 }
 
-std::vector<DemoWatcher::Pass> replay(const fs::path& drive, DemoWatcher& watcher) {
+std::vector<DemoWatcher::Pass> replay(const fs::path& drive, DemoWatcher& watcher, u16 start_ticks = 0) {
+  demo_start_ticks = start_ticks;
   pc::MachineConfig config;
   config.drive = drive;
   config.host = &watcher;
@@ -317,11 +377,11 @@ std::vector<DemoWatcher::Pass> replay(const fs::path& drive, DemoWatcher& watche
   return watcher.passes;
 }
 
-TEST(DemoReplay, EveryDemoPlaysTheSamePassesOnEveryRun) {
+TEST(DemoReplay, EveryDemoPlaysTheSamePassesOnEveryRunWheneverItStarts) {
   const fs::path drive = fresh_drive("demo_drive");
   DemoWatcher one, two;
   const auto first = replay(drive, one);
-  const auto second = replay(drive, two);
+  const auto second = replay(drive, two, 23);  // started later
 
   int demos = 0;
   while (demos < kDemoEntries && demolvl[demos] != 0) ++demos;
@@ -335,7 +395,8 @@ TEST(DemoReplay, EveryDemoPlaysTheSamePassesOnEveryRun) {
   }
   ASSERT_EQ(first.size(), second.size());
   for (size_t i = 0; i < first.size(); ++i)
-    ASSERT_TRUE(first[i] == second[i]) << "pass " << first[i].count << " of demo " << first[i].demo;
+    ASSERT_TRUE(first[i] == second[i]) << "pass " << first[i].count << " of demo " << first[i].demo
+                                       << " differs in a run started 23 ticks later";
 
   // What demo_builds.cmake compares between the two builds.
   const char* out = std::getenv("DEMO_DIGEST_FILE");

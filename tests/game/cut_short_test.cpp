@@ -1,0 +1,155 @@
+// Saves stopped at each of their DOS calls: the saved game, the configuration and a board keep
+// their old or their new file whole under their names, and nothing left beside them blocks
+// the next save.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "game/config.h"
+#include "game/macro.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
+#include "shell/rvol.h"
+#include "shell/verdan.h"
+#include "shell/verdan_board.h"
+#include "shell/verdan_cfg.h"
+#include "tests/cut_short.h"
+#include "tests/game/test_dirs.h"
+#include "world/rinfo.h"
+#include "world/rman.h"
+#include "world/rplayer.h"
+
+namespace rysa::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CutShortSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    drive_ = own_test_dir("cut_short");
+    fs::remove_all(drive_);
+    fs::create_directories(drive_);
+    start({});
+  }
+  void TearDown() override {
+    zapobjs();
+    machine_.reset();
+    fs::remove_all(drive_);
+  }
+  void start(pc::MachineConfig cfg) {
+    zapobjs();
+    machine_.reset();
+    cfg.drive = drive_;
+    machine_ = std::make_unique<pc::Machine>(cfg);
+    initobjinfo();
+    path[0] = 0;
+    std::strcpy(tempname, "temp");
+    for (auto& name : savename) name[0] = 0;
+  }
+  void put(const std::string& name, const std::string& bytes) {
+    std::ofstream(drive_ / name, std::ios::binary) << bytes;
+  }
+  std::string get(const std::string& name) {
+    std::ifstream in(drive_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  fs::path drive_;
+  std::unique_ptr<pc::Machine> machine_;
+};
+
+// A board with a few objects, one of them with a text.
+void small_board(int salt) {
+  for (int x = 0; x < BOARD_XS; ++x)
+    for (int y = 0; y < BOARD_YS; ++y) bd[x][y] = u16((x + y + salt) % 500);
+  zapobjs();
+  objs[0].x = s16(32 + salt);
+  for (int i = 1; i < 6; ++i) addobj(s16(i % 2 ? APPLE : TXTMSG), s16(16 * i), 64);
+  objs[2].text = static_cast<char*>(pc::dos_alloc(6));
+  std::strcpy(objs[2].text, "HELLO");
+  pl.score = 1000 + salt;
+}
+
+TEST_F(CutShortSave, ASavedGameInsideALevelIsNeverLost) {
+  // The slot's earlier save, its copy of the map, and a configuration naming it.
+  small_board(1);
+  ASSERT_EQ(trysaveboard("ry1save.2"), 0);
+  ASSERT_EQ(trysaveboard("ry1savem.2"), 0);
+  std::strcpy(savename[2], "OLD");
+  ASSERT_TRUE(savecfg());
+  const std::string old_save = get("ry1save.2"), old_copy = get("ry1savem.2"), old_cfg = get("rysa1.cfg");
+  small_board(2);
+  ASSERT_EQ(trysaveboard("temp"), 0);
+  const std::string temp = get("temp");
+  CutShort c{drive_, {"ry1save.2", "ry1savem.2", "rysa1.cfg", "temp"},
+             [&] {
+               put("ry1save.2", old_save);
+               put("ry1savem.2", old_copy);
+               put("rysa1.cfg", old_cfg);
+               put("temp", temp);
+               // A side file left by an earlier stop, and a folder under another side name.
+               put("ry1save.$$$", "left over");
+               fs::create_directories(drive_ / "rysa1.$$$");
+               std::strcpy(savename[2], "OLD");
+               small_board(3);
+             },
+             [] { EXPECT_TRUE(saveslot(2, "NEW")); }};
+  EXPECT_GT(stop_at_each_call(*machine_, c), 20);
+  loadcfg();
+  EXPECT_STREQ(savename[2], "NEW");
+  EXPECT_EQ(get("ry1savem.2"), temp);
+}
+
+TEST_F(CutShortSave, TheConfigurationIsNeverLost) {
+  for (int i = 0; i < kHiCount; ++i) hiscore[i] = 100 * (kHiCount - i);
+  ASSERT_TRUE(savecfg());
+  const std::string old_cfg = get("rysa1.cfg");
+  CutShort c{drive_, {"rysa1.cfg"},
+             [&] {
+               put("rysa1.cfg", old_cfg);
+               hiscore[0] = 5000;
+             },
+             [] { EXPECT_TRUE(savecfg()); }};
+  EXPECT_GT(stop_at_each_call(*machine_, c), 3);
+}
+
+// The editor's save and the board kept while a level is played.
+TEST_F(CutShortSave, ABoardIsNeverLost) {
+  small_board(4);
+  ASSERT_EQ(trysaveboard("mine.ry1"), 0);
+  const std::string old_board = get("mine.ry1");
+  for (const char* name : {"mine.ry1", "temp"}) {
+    SCOPED_TRACE(name);
+    CutShort c{drive_, {name},
+               [&] {
+                 put(name, old_board);
+                 small_board(5);
+               },
+               [name] { EXPECT_EQ(trysaveboard(name), 0); }};
+    EXPECT_GT(stop_at_each_call(*machine_, c), 5);
+  }
+}
+
+// Hard links under the names the configuration's side file and the macro recording are
+// written to, to a file outside the drive: that file keeps its bytes.
+TEST_F(CutShortSave, HardLinkedFilesOutsideKeepTheirBytes) {
+  const fs::path outside = drive_.parent_path() / (drive_.filename().string() + ".outside");
+  for (const char* name : {"rysa1.$$$", "temp.mac"}) {
+    std::ofstream(outside, std::ios::binary) << "precious";
+    fs::create_hard_link(outside, drive_ / name);
+  }
+  EXPECT_TRUE(savecfg());
+  recordmac("temp.mac");
+  macrecend();
+  std::ifstream in(outside, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+  EXPECT_EQ(get("rysa1.cfg").size(), std::size_t(kCfgFileBytes));
+  EXPECT_NE(get("temp.mac"), "precious");
+  fs::remove(outside);
+}
+
+}  // namespace
+}  // namespace rysa::test
