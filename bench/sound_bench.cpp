@@ -16,6 +16,7 @@ namespace {
 struct CountingHost : pc::Host {
   std::uint64_t samples = 0;
   void audio(std::span<const std::int16_t> s) override { samples += s.size(); }
+  void silence(std::size_t n) override { samples += n; }
 };
 
 void opl_write(pc::u8 reg, pc::u8 value) {
@@ -47,12 +48,27 @@ void start_everything() {
   pc::outportb(pc::Dsp::kWritePort, 0xD1);
 }
 
-double run(bool busy, int seconds) {
+// A note on every FM voice that has died away, and the speaker's tone stopped: what a
+// program leaves behind once its sounds are over.
+void play_and_stop_everything() {
+  start_everything();
+  pc::Machine& m = pc::machine();
+  for (int ch = 0; ch < 9; ++ch) opl_write(pc::u8(0xB0 + ch), 0);
+  m.speaker().set_drive(m.now(), pc::Pit::SpeakerDrive{});
+  m.idle(10 * pc::kPitHz);  // the voices' slow release
+}
+
+enum class Scene { kNothing, kOver, kBusy };
+
+double run(Scene scene, int seconds) {
   CountingHost host;
   pc::MachineConfig cfg;
   cfg.host = &host;
   pc::Machine m(cfg);
+  const bool busy = scene == Scene::kBusy;
   if (busy) start_everything();
+  if (scene == Scene::kOver) play_and_stop_everything();
+  host.samples = 0;
   auto t0 = std::chrono::steady_clock::now();
   pc::Ticks end = m.now() + pc::Ticks(seconds) * pc::kPitHz;
   pc::u8 level = 0;
@@ -65,8 +81,8 @@ double run(bool busy, int seconds) {
   }
   m.mixer().flush();
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("%-28s %llu samples, %.2f ms per second of sound (%.0fx real time)\n",
-              busy ? "speaker + DSP + 9 FM voices:" : "nothing playing:",
+  const char* names[] = {"nothing played yet:", "everything over:", "speaker + DSP + 9 FM voices:"};
+  std::printf("%-28s %llu samples, %.2f ms per second of sound (%.0fx real time)\n", names[int(scene)],
               static_cast<unsigned long long>(host.samples), ms / seconds, 1000.0 * seconds / ms);
   return ms;
 }
@@ -74,7 +90,8 @@ double run(bool busy, int seconds) {
 }  // namespace
 
 int main() {
-  run(false, 20);
-  run(true, 20);
+  run(Scene::kNothing, 20);
+  run(Scene::kOver, 20);
+  run(Scene::kBusy, 20);
   return 0;
 }

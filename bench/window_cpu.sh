@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # CPU share of volume 1 in the SDL window under a virtual X display (Xvfb, SDL's default
-# renderer, no audio device): 20 s waiting at the set-up dialog; 20 s in the main menu (Up on
-# its first item every 8 s keeps its demos from starting); 20 s of the demos the menu starts
-# after a while without a key (levels played with the view scrolling); and 20 s playing the
-# map board in VGA, walking right and left. Keys go into the window with xdotool. Prints the
-# share of one core each scene took, and the peak memory.
+# renderer; SDL_AUDIODRIVER picks the audio device, none if SDL finds none): 20 s waiting at
+# the set-up dialog; 20 s in the main menu (Up on its first item every 8 s keeps its demos from
+# starting); 20 s of the demos the menu starts after a while without a key (levels played with
+# the view scrolling); 20 s playing the map board in VGA, walking right and left; and the same
+# with the music on. All but the last scene answer the dialog without digital sound or music.
+# Keys go into the window with xdotool. Prints the share of one core each scene took, and the
+# peak memory.
 #   bench/window_cpu.sh [BUILD_DIR] [PROGRAM] [SECONDS]   (default: build rysa1 20)
 set -euo pipefail
 self=$(realpath "$0")
@@ -117,5 +119,14 @@ sleep 4
 keys p
 sleep 3
 measure_with play walk
+xdotool keyup Right keyup Left 2>/dev/null || true
+stop
+
+start
+keys n y k v
+sleep 4
+keys p
+sleep 3
+measure_with music walk
 xdotool keyup Right keyup Left 2>/dev/null || true
 stop

@@ -104,6 +104,10 @@ void HeadlessHost::audio(std::span<const std::int16_t> samples) {
   if (keep_audio_) audio_.insert(audio_.end(), samples.begin(), samples.end());
 }
 
+void HeadlessHost::silence(std::size_t samples) {
+  if (keep_audio_) audio_.insert(audio_.end(), samples, 0);
+}
+
 int run_headless(pc::ProgramMain program, const std::vector<std::string>& args,
                  const HeadlessConfig& config) {
   HeadlessHost host(parse_script(config.script), config.out);

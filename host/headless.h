@@ -32,6 +32,7 @@ class HeadlessHost : public pc::Host {
 
   void retrace(pc::Machine& m) override;
   void audio(std::span<const std::int16_t> samples) override;
+  void silence(std::size_t samples) override;
   // Audio is only mixed when the script writes a WAV file.
   bool wants_audio() const override { return keep_audio_; }
 

@@ -27,7 +27,8 @@ using Clock = std::chrono::steady_clock;
 
 // Virtual time is held to the wall clock at retraces. A new picture waits until its moment
 // comes and is shown then; while the picture stays the same, virtual time may run this far
-// ahead before the host waits (with sound, less, so the device gets its samples in time).
+// ahead before the host waits (while something sounds, less, so the device gets its samples
+// in time).
 constexpr auto kIdleAhead = std::chrono::milliseconds(250);
 constexpr auto kIdleAheadWithSound = std::chrono::milliseconds(20);
 // Input is read at least this often while the host does not wait.
@@ -64,6 +65,9 @@ struct SdlHost::State {
   Clock::time_point wall_base;
   pc::Ticks virtual_base = 0;
   Clock::time_point last_present;
+  pc::Machine* machine = nullptr;
+  bool sounding = false;     // the last samples mixed were sound, not silence
+  bool audio_held = false;   // the device's lock is held: its thread sleeps on it
   Clock::time_point last_poll;
   Clock::duration present_period = std::chrono::microseconds(16667);
   pc::Ticks quit_at = pc::Scheduler::kNever;
@@ -72,6 +76,17 @@ struct SdlHost::State {
 
   Clock::duration ahead(pc::Machine& m, Clock::time_point wall) const {
     return virtual_ns(m.now() - virtual_base) - (wall - wall_base);
+  }
+  // Samples of sound that virtual time is ahead of the wall clock.
+  Uint32 ahead_samples() const {
+    if (!machine) return 0;
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(ahead(*machine, Clock::now())).count();
+    return ns > 0 ? Uint32(ns * pc::kAudioRate / 1000000000) : 0;
+  }
+  void release_audio() {
+    if (!audio_held) return;
+    audio_held = false;
+    SDL_UnlockAudioDevice(audio);
   }
   void rebase(pc::Machine& m, Clock::time_point wall) {
     virtual_base = m.now();
@@ -143,6 +158,7 @@ SdlHost::SdlHost(const HostOptions& options, const std::string& title) : s_(std:
 }
 
 SdlHost::~SdlHost() {
+  s_->release_audio();
   if (s_->audio) SDL_CloseAudioDevice(s_->audio);
   if (s_->pad) SDL_GameControllerClose(s_->pad);
   else if (s_->joystick) SDL_JoystickClose(s_->joystick);
@@ -152,6 +168,7 @@ SdlHost::~SdlHost() {
 }
 
 void SdlHost::start(pc::Machine& m) {
+  s_->machine = &m;
   s_->virtual_base = m.now();
   s_->wall_base = Clock::now();
   if (s_->options.sdl_quit_ms) s_->quit_at = m.now() + pc::ticks_from_ms(*s_->options.sdl_quit_ms);
@@ -179,7 +196,7 @@ void SdlHost::retrace(pc::Machine& m) {
   const auto ahead = s.ahead(m, wall);
   if (ahead < -kMaxLag) s.rebase(m, wall);
   const bool changed = s.redraw || m.video().picture_changes() != s.shown_changes;
-  const Clock::duration limit = changed ? Clock::duration::zero() : s.audio ? kIdleAheadWithSound : kIdleAhead;
+  const Clock::duration limit = changed ? Clock::duration::zero() : s.sounding ? kIdleAheadWithSound : kIdleAhead;
   if (ahead > limit) {
     // A key pressed while an unchanging picture let virtual time run ahead is taken at once,
     // with the wall clock set to the virtual time it reaches the program at.
@@ -212,17 +229,34 @@ void SdlHost::State::poll(pc::Machine& m) {
   while (SDL_PollEvent(&ev)) handle(m, ev);
 }
 
+// Sound is due the backlog's length after its virtual time reaches the wall clock: while
+// virtual time runs ahead, the backlog is that much longer.
 void SdlHost::audio(std::span<const std::int16_t> samples) {
-  SDL_AudioDeviceID dev = s_->audio;
+  State& s = *s_;
+  SDL_AudioDeviceID dev = s.audio;
   if (!dev || samples.empty()) return;
+  s.sounding = true;
+  const Uint32 ahead = s.ahead_samples();
   Uint32 queued = SDL_GetQueuedAudioSize(dev) / 2;
-  if (queued > kAudioCeiling) return;  // virtual time ran ahead of the sound card: drop
+  if (queued > kAudioCeiling + ahead) return;  // virtual time ran ahead of the sound card: drop
   if (queued < kAudioLow) {
-    // Starting, or a stall: build the backlog up again with silence.
-    std::vector<std::int16_t> silence(kAudioTarget - queued, 0);
+    // Starting, after silence, or a stall: build the backlog up again with silence.
+    std::vector<std::int16_t> silence(kAudioTarget + ahead - queued, 0);
     SDL_QueueAudio(dev, silence.data(), Uint32(silence.size() * 2));
   }
   SDL_QueueAudio(dev, samples.data(), Uint32(samples.size() * 2));
+  s.release_audio();
+}
+
+// Silence is not queued: the device plays its own once the backlog has run out, and from then
+// on the host holds the device's lock, so that its thread sleeps instead of waking for every
+// block of silence. The next sound lets it go.
+void SdlHost::silence(std::size_t) {
+  State& s = *s_;
+  s.sounding = false;
+  if (!s.audio || s.audio_held || SDL_GetQueuedAudioSize(s.audio) > 0) return;
+  SDL_LockAudioDevice(s.audio);
+  s.audio_held = true;
 }
 
 // Takes the adapter's picture; false when it is what the window already shows. An adapter

@@ -31,6 +31,7 @@ class SdlHost : public pc::Host {
   void retrace(pc::Machine& m) override;
   bool wants_audio() const override;
   void audio(std::span<const std::int16_t> samples) override;
+  void silence(std::size_t samples) override;
 
   struct State;
 

@@ -179,7 +179,8 @@ void Dsp::level_changed() {
   pending_.push_back(Change{m_.now(), level});
 }
 
-void Dsp::render(std::uint64_t first, MixBuffer out) {
+bool Dsp::render(std::uint64_t first, MixBuffer out) {
+  if (level_ == 0 && (pending_.empty() || pending_.front().when >= sample_start(first + out.size()))) return false;
   std::size_t next = 0;
   for (std::size_t i = 0; i < out.size(); ++i) {
     Ticks a = sample_start(first + i);
@@ -202,6 +203,7 @@ void Dsp::render(std::uint64_t first, MixBuffer out) {
     out[i] += std::int32_t(area / std::int64_t(b - a));
   }
   pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(next));
+  return true;
 }
 
 void Dsp::skip(std::uint64_t end) {

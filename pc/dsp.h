@@ -52,8 +52,9 @@ class Dsp {
   // The time constant last set with command 40h.
   u8 time_constant() const { return time_constant_; }
 
-  // Adds the DSP's output for samples first, first + 1, ... to out.
-  void render(std::uint64_t first, MixBuffer out);
+  // Adds the DSP's output for samples first, first + 1, ... to out; false when it added
+  // nothing (the output stayed at rest).
+  bool render(std::uint64_t first, MixBuffer out);
   // Takes in the changes that fall before sample `end` without rendering anything.
   void skip(std::uint64_t end);
 

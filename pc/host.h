@@ -1,6 +1,9 @@
 // What the emulated PC needs from the outside world.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include "pc/types.h"
 
@@ -22,6 +25,11 @@ class Host {
   virtual void retrace(Machine&) {}
   // Mixed mono audio at kAudioRate, in order, as virtual time passes.
   virtual void audio(std::span<const std::int16_t>) {}
+  // In place of audio(): this many samples of silence, every sound device at rest.
+  virtual void silence(std::size_t samples) {
+    const std::vector<std::int16_t> zeros(samples, 0);
+    audio(zeros);
+  }
 };
 
 }  // namespace pc

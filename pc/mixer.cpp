@@ -49,10 +49,14 @@ void Mixer::render(std::uint64_t count) {
   }
   sum_.assign(count, 0);
   MixBuffer sum(sum_);
-  m_.speaker().render(next_sample_, sum);
-  m_.dsp().render(next_sample_, sum);
-  m_.opl().render(next_sample_, sum);
+  const bool speaker = m_.speaker().render(next_sample_, sum);
+  const bool dsp = m_.dsp().render(next_sample_, sum);
+  const bool opl = m_.opl().render(next_sample_, sum);
   next_sample_ += count;
+  if (!speaker && !dsp && !opl) {
+    host->silence(count);
+    return;
+  }
 
   out_.resize(count);
   for (std::size_t i = 0; i < count; ++i) {

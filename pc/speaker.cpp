@@ -58,7 +58,30 @@ Ticks Speaker::high_ticks(const Pit::SpeakerDrive& d, Ticks a, Ticks b) {
   return before + out2_high_until(mode, n, b - d.start) - out2_high_until(mode, n, a - d.start);
 }
 
-void Speaker::render(std::uint64_t first, MixBuffer out) {
+// The cone stands still when the data bit is off, or on with the gate off: the level it holds
+// then, or -1 when it moves.
+double Speaker::still_level(const Pit::SpeakerDrive& d) {
+  if (!d.data) return 0;
+  if (!d.gate) return kAmplitude;
+  return -1;
+}
+
+// Settled on a level that holds up to `end`, the coupling passes nothing: the changes in
+// between are taken in, and the samples are zeros.
+bool Speaker::rest_until(std::uint64_t end) {
+  if (last_out_ != 0 || still_level(drive_) != last_in_) return false;
+  const Ticks limit = sample_start(end);
+  std::size_t next = 0;
+  for (; next < pending_.size() && pending_[next].when < limit; ++next) {
+    if (still_level(pending_[next].drive) != last_in_) return false;
+  }
+  if (next > 0) drive_ = pending_[next - 1].drive;
+  pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(next));
+  return true;
+}
+
+bool Speaker::render(std::uint64_t first, MixBuffer out) {
+  if (rest_until(first + out.size())) return false;
   std::size_t next = 0;
   for (std::size_t i = 0; i < out.size(); ++i) {
     Ticks a = sample_start(first + i);
@@ -80,6 +103,7 @@ void Speaker::render(std::uint64_t first, MixBuffer out) {
     out[i] += std::int32_t(last_out_ >= 0 ? last_out_ + 0.5 : last_out_ - 0.5);
   }
   pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(next));
+  return true;
 }
 
 void Speaker::skip(std::uint64_t end) {

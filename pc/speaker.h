@@ -25,8 +25,9 @@ class Speaker {
   // Clocks in [a, b) during which the cone is out under drive d.
   static Ticks high_ticks(const Pit::SpeakerDrive& d, Ticks a, Ticks b);
 
-  // Adds the speaker's output for samples first, first + 1, ... to out.
-  void render(std::uint64_t first, MixBuffer out);
+  // Adds the speaker's output for samples first, first + 1, ... to out; false when it added
+  // nothing (the cone held still and the coupling had settled).
+  bool render(std::uint64_t first, MixBuffer out);
   // Takes in the changes that fall before sample `end` without rendering anything.
   void skip(std::uint64_t end);
 
@@ -35,6 +36,10 @@ class Speaker {
     Ticks when;
     Pit::SpeakerDrive drive;
   };
+
+  static double still_level(const Pit::SpeakerDrive& d);
+  // True when samples up to `end` come out as zeros; they are then taken as rendered.
+  bool rest_until(std::uint64_t end);
 
   Machine& m_;
   Pit::SpeakerDrive drive_{};     // the drive at the end of what has been rendered

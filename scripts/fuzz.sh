@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and libFuzzer (build-fuzz) and runs each from its committed
-# corpus (fuzz/corpus/NAME) and the build's drive files.
+# Builds the fuzz targets with clang and libFuzzer in the sanitizer build (build-asan, with the
+# tests: scripts/build_asan.sh) and runs each from its committed corpus (fuzz/corpus/NAME) and
+# the build's drive files.
 #   scripts/fuzz.sh                  every target for 3 seconds (what CI runs)
 #   scripts/fuzz.sh SECONDS [NAME..] the targets named (all by default) for SECONDS each; new
 #                                    inputs are merged into fuzz/corpus afterwards
 #   FUZZ_RUNS=N scripts/fuzz.sh ...  each target also stops after N runs
 #   FUZZ_SANITIZERS=undefined ...     the sanitizers to build with (address,undefined by default)
-#                                    in a build folder of their own, build-fuzz-undefined here:
-#                                    about twice the runs a second, without the address checks
-# A finding stops the run with the input saved as BUILD/fuzz/finding-NAME-* (BUILD: build-fuzz
+#                                    in a build folder of their own without the tests,
+#                                    build-fuzz-undefined here: about twice the runs a second,
+#                                    without the address checks
+# A finding stops the run with the input saved as BUILD/fuzz/finding-NAME-* (BUILD: build-asan
 # by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,11 +19,13 @@ shift || true
 long=0
 [ "$seconds" -gt 3 ] && long=1
 sanitizers=${FUZZ_SANITIZERS:-address,undefined}
-build=build-fuzz
-[ "$sanitizers" = address,undefined ] || build=build-fuzz-${sanitizers//,/-}
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DRYSA_WERROR=ON -DRYSA_FUZZ=ON \
-  -DRYSA_SANITIZE=ON -DRYSA_SANITIZERS="$sanitizers" -DRYSA_TESTS=OFF >/dev/null
-cmake --build "$build"
+if [ "$sanitizers" = address,undefined ]; then
+  build=build-asan
+  scripts/build_asan.sh "$build"
+else
+  build=build-fuzz-${sanitizers//,/-}
+  scripts/build_asan.sh "$build" -DRYSA_SANITIZERS="$sanitizers" -DRYSA_TESTS=OFF
+fi
 out=$build/fuzz
 targets=("$@")
 ((${#targets[@]})) || mapfile -t targets <"$out/targets.txt"

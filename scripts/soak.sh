@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-62}
-scripts/build.sh build-asan -DRYSA_WERROR=ON -DRYSA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+scripts/build_asan.sh
 export ASAN_OPTIONS=detect_leaks=1
 for volume in 1 2 3; do
   for build in "" sb; do

@@ -111,7 +111,7 @@ class EndingHost : public host::HeadlessHost {
     pc::Ticks at = m.now();
     for (char c : text)
       for (const auto& [k, down] : pc::keys_for_char(c)) {
-        m.scheduler().at(at, [&m, k, down] { m.keyboard().host_key(k, down); });
+        m.scheduler().at(at, [&m, k = k, down = down] { m.keyboard().host_key(k, down); });
         at += host::kKeyStepTicks;
       }
   }
