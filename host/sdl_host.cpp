@@ -13,6 +13,7 @@
 #include "host/png_file.h"
 #include "host/sdl_display.h"
 #include "host/sdl_keys.h"
+#include "host/sdl_settle.h"
 #include "pc/frame.h"
 #include "pc/gameport.h"
 #include "pc/keyboard.h"
@@ -163,6 +164,7 @@ SdlHost::~SdlHost() {
   if (s_->pad) SDL_GameControllerClose(s_->pad);
   else if (s_->joystick) SDL_JoystickClose(s_->joystick);
   s_->display.reset();
+  settle_before_destroy(s_->window);
   SDL_DestroyWindow(s_->window);
   SDL_Quit();
 }
