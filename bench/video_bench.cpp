@@ -1,5 +1,6 @@
 // Frames rendered a second in each kind of mode (the hosts need 70): the whole picture, and
-// again into the same frame with nothing changed (text screens then redraw no cell).
+// again into the same frame with nothing changed (text screens then redraw no cell, graphics
+// screens nothing).
 #include <chrono>
 #include <cstdio>
 
@@ -25,6 +26,7 @@ int main() {
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < n; ++i) {
       frame.text_cells.clear();
+      frame.drawn_by = 0;
       m.video().render(frame);
     }
     double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -37,8 +37,8 @@ constexpr auto kPollPeriod = std::chrono::milliseconds(10);
 // Behind the wall clock by more than this, the clock starts afresh rather than rush.
 constexpr auto kMaxLag = std::chrono::milliseconds(100);
 // Audio backlog in samples: the device's block, the level kept, and the ceiling.
-constexpr Uint16 kAudioBlock = 512;
-constexpr Uint32 kAudioTarget = 3 * kAudioBlock;
+constexpr Uint16 kAudioBlock = 1024;
+constexpr Uint32 kAudioTarget = 2 * kAudioBlock;
 constexpr Uint32 kAudioLow = kAudioBlock / 2;
 constexpr Uint32 kAudioCeiling = 4 * kAudioTarget;
 
@@ -215,9 +215,15 @@ bool SdlHost::State::wait(pc::Machine& m, bool catch_up) {
   SDL_Event ev;
   bool input = false;
   for (;;) {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(ahead(m, Clock::now())).count();
-    if (ms < 1) break;
-    if (!SDL_WaitEventTimeout(&ev, int(ms))) continue;
+    // Rounded up, so that one wait reaches virtual time (at most a millisecond late).
+    const auto left = ahead(m, Clock::now());
+    if (left <= Clock::duration::zero()) break;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    if (!SDL_WaitEventTimeout(&ev, int(ms))) {
+      // The wait looked at the window's events last: nothing is left to take in.
+      last_poll = Clock::now();
+      return input;
+    }
     input |= handle(m, ev);
     if (input && !catch_up) break;
   }
@@ -267,6 +273,7 @@ bool SdlHost::State::draw(pc::Machine& m) {
   const std::uint64_t changes = m.video().picture_changes();
   if (!redraw && changes == shown_changes) return false;
   shown_changes = changes;
+  if (!redraw && m.video().shows(shown)) return false;  // the changes were off the screen
   m.video().render(frame);
   const Rect changed = changed_area(shown, frame);
   if (!redraw && changed.h == 0) return false;

@@ -20,12 +20,20 @@ struct Frame {
   // The rows [drawn_top, drawn_bottom) that the last render wrote; outside them the frame
   // holds what it held before.
   int drawn_top = 0, drawn_bottom = 0;
+  // What Video::render last drew into this frame in a 16- or 256-colour mode: the adapter that
+  // drew it, its change count then and the settings the picture was drawn with. A render with
+  // the same settings draws nothing when the memory on the screen was not written since.
+  // Whatever else writes into rgb clears drawn_by.
+  std::uint64_t drawn_by = 0;
+  std::uint64_t drawn_changes = 0;
+  std::vector<u8> drawn_settings;
 
   void resize(int w, int h) {
     width = w;
     height = h;
     rgb.assign(std::size_t(w) * std::size_t(h) * 3, 0);
     text_cells.clear();
+    drawn_by = 0;
     drawn_top = 0;
     drawn_bottom = h;
   }

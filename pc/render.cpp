@@ -34,6 +34,7 @@ constexpr int kTextRows = 25;
 void fit(Frame& out, int w, int h) {
   if (out.width != w || out.height != h) out.resize(w, h);
   out.text_cells.clear();
+  out.drawn_by = 0;
   out.drawn_top = 0;
   out.drawn_bottom = h;
 }
@@ -120,6 +121,7 @@ void Video::render_text(Frame& out) const {
   const int cell_w = kCellWidth * scale;
   const int width = columns * cell_w, height = kTextRows * Font::kHeight;
   if (out.width != width || out.height != height) out.resize(width, height);
+  out.drawn_by = 0;
 
   const auto colors = attribute_colors(attr_, dac_, dac_mask_);
   const bool blink_enabled = attr_[0x10] & 0x08;
@@ -194,7 +196,59 @@ void Video::render_cga(Frame& out) const {
   }
 }
 
+Video::GraphicsView Video::graphics_view() const {
+  GraphicsView v;
+  const u8 head[] = {u8(layout_), mode_, crtc_[0x13], crtc_[0x14], u8(display_start_), u8(display_start_ >> 8), dac_mask_};
+  v.settings.resize(sizeof head + attr_.size() + dac_.size() * 3);
+  u8* out = std::copy(std::begin(head), std::end(head), v.settings.data());
+  out = std::copy(attr_.begin(), attr_.end(), out);
+  for (const auto& rgb : dac_) out = std::copy(rgb.begin(), rgb.end(), out);
+  if (layout_ == VideoLayout::Planar16) {
+    v.first = display_start_;
+    v.step = u32(crtc_[0x13]) * 2;
+    v.length = 40;
+  } else if (crtc_[0x14] & 0x40) {  // chained: see render_vga256
+    v.first = u32(display_start_) * 4;
+    v.step = u32(crtc_[0x13]) * 8;
+    v.length = 320;
+  } else {
+    v.first = display_start_;
+    v.step = u32(crtc_[0x13]) * 2;
+    v.length = 80;
+  }
+  return v;
+}
+
+bool Video::shows(const Frame& frame) const {
+  if (layout_ != VideoLayout::Planar16 && layout_ != VideoLayout::Vga256) return false;
+  return shows(frame, graphics_view());
+}
+
+bool Video::shows(const Frame& frame, const GraphicsView& view) const {
+  if (frame.drawn_by != id_ || frame.width != 320 || frame.height != 200 || frame.drawn_settings != view.settings)
+    return false;
+  for (u32 y = 0; y < 200; ++y) {
+    const u32 start = (view.first + y * view.step) & 0xFFFF;
+    const u32 end = start + view.length - 1;  // past 0FFFFh the row wraps to the start
+    for (u32 block = start >> kBlockShift; block <= end >> kBlockShift; ++block) {
+      if (block_changes_[block % block_changes_.size()] > frame.drawn_changes) return false;
+    }
+  }
+  return true;
+}
+
+void Video::drawn(Frame& frame, GraphicsView&& view) const {
+  frame.drawn_by = id_;
+  frame.drawn_changes = changes_;
+  frame.drawn_settings = std::move(view.settings);
+}
+
 void Video::render_planar16(Frame& out) const {
+  GraphicsView view = graphics_view();
+  if (shows(out, view)) {
+    out.drawn_top = out.drawn_bottom = 0;
+    return;
+  }
   fit(out, 320, 200);
   const auto colors = attribute_colors(attr_, dac_, dac_mask_);
   const u32 pitch = u32(crtc_[0x13]) * 2;
@@ -210,9 +264,15 @@ void Video::render_planar16(Frame& out) const {
       }
     }
   }
+  drawn(out, std::move(view));
 }
 
 void Video::render_vga256(Frame& out) const {
+  GraphicsView view = graphics_view();
+  if (shows(out, view)) {
+    out.drawn_top = out.drawn_bottom = 0;
+    return;
+  }
   fit(out, 320, 200);
   std::array<Rgb, 256> colors;
   for (size_t i = 0; i < 256; ++i) colors[i] = dac_rgb(dac_[i & dac_mask_]);
@@ -220,14 +280,22 @@ void Video::render_vga256(Frame& out) const {
   // the CRTC counts in units of four addresses.
   const bool chained = crtc_[0x14] & 0x40;
   const u32 offset = crtc_[0x13];
+  const u8* planes = planes_.data();
+  u8* p = out.rgb.data();
   for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      const u32 addr = chained ? u32(display_start_) * 4 + u32(y) * offset * 8 + u32(x & ~3)
-                               : u32(display_start_) + u32(y) * offset * 2 + u32(x >> 2);
-      const u8 index = planes_[size_t(x & 3) * kPlaneSize + (addr & 0xFFFF)];
-      put(out, size_t(y * 320 + x), colors[index]);
+    const u32 row = chained ? u32(display_start_) * 4 + u32(y) * offset * 8 : u32(display_start_) + u32(y) * offset * 2;
+    // Four pixels at a time, one from each plane at the same address.
+    for (u32 group = 0; group < 80; ++group) {
+      const u32 addr = (chained ? row + group * 4 : row + group) & 0xFFFF;
+      for (u32 plane = 0; plane < 4; ++plane, p += 3) {
+        const Rgb& c = colors[planes[plane * kPlaneSize + addr]];
+        p[0] = c[0];
+        p[1] = c[1];
+        p[2] = c[2];
+      }
     }
   }
+  drawn(out, std::move(view));
 }
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 #include "pc/video.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 #include "pc/host.h"
@@ -23,9 +24,15 @@ constexpr std::uint64_t kRebaseFrames = 1u << 20;  // keeps the frame arithmetic
 
 u8 rotate_right(u8 v, int n) { return n ? u8((v >> n) | (v << (8 - n))) : v; }
 
+std::uint64_t next_video_id() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
 }  // namespace
 
-Video::Video(Machine& m) : m_(m), planes_(m.take_buffer(4 * kPlaneSize)), text_mem_(m.take_buffer(0x10000)) {
+Video::Video(Machine& m)
+    : m_(m), planes_(m.take_buffer(4 * kPlaneSize)), text_mem_(m.take_buffer(0x10000)), id_(next_video_id()) {
   m.map_ports(
       0x3B0, 0x3DF, [this](u16 port) { return port_in(port); },
       [this](u16 port, u8 v) { port_out(port, v); });
@@ -49,6 +56,7 @@ u8 Video::read(u32 addr) {
 void Video::write(u32 addr, u8 v) {
   ++changes_;
   if (addr < 0xB0000) {
+    block_changes_[((addr - 0xA0000) >> kBlockShift) % block_changes_.size()] = changes_;
     write_planar(addr - 0xA0000, v);
     return;
   }

@@ -4,6 +4,7 @@
 // attribute controller and DAC; the vertical retrace on virtual time; BIOS interrupt 10h.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "pc/frame.h"
@@ -51,6 +52,10 @@ class Video {
   // register, a mode set, a new start address at a retrace, the cursor or the blinking text
   // turning on or off. Equal counts give equal pictures.
   std::uint64_t picture_changes() const { return changes_; }
+  // True when a render now would leave frame as it is: a 16- or 256-colour picture this
+  // adapter drew into it, with the same settings and nothing written since into the memory
+  // on the screen.
+  bool shows(const Frame& frame) const;
   // True in a text mode whose screen shows one plain colour: no character, underline or
   // colour stands out (the cursor aside). False in the graphics modes.
   bool text_screen_blank() const;
@@ -117,6 +122,15 @@ class Video {
   void render_planar16(Frame& out) const;
   void render_vga256(Frame& out) const;
   bool cursor_on_screen() const;
+  // The settings a 16- or 256-colour picture is drawn with, and where its rows lie in the
+  // planes: row y starts at first + y * step and takes length addresses, all modulo 64K.
+  struct GraphicsView {
+    std::vector<u8> settings;
+    u32 first = 0, step = 0, length = 0;
+  };
+  GraphicsView graphics_view() const;
+  bool shows(const Frame& frame, const GraphicsView& view) const;
+  void drawn(Frame& frame, GraphicsView&& view) const;
   bool blinking_text_shown() const;
 
   Machine& m_;
@@ -153,6 +167,10 @@ class Video {
   u16 display_start_ = 0;
   Scheduler::EventId retrace_event_ = 0;
   std::uint64_t changes_ = 0;
+  // changes_ at the last write into each 64-byte block of the planes.
+  static constexpr u32 kBlockShift = 6;
+  std::array<std::uint64_t, (kPlaneSize >> kBlockShift)> block_changes_{};
+  const std::uint64_t id_;  // tells this adapter's frames from another's
   mutable Ticks status_from_ = 0, status_until_ = 0;  // status_ holds for these times
   mutable u8 status_ = 0;
 };

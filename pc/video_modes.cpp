@@ -174,6 +174,7 @@ void Video::set_mode(u8 mode, bool clear) {
       std::fill(text_mem_.begin() + 0x8000, text_mem_.end(), 0);
     } else {
       std::fill(planes_.begin(), planes_.end(), 0);
+      block_changes_.fill(changes_);
     }
   }
   display_start_ = 0;

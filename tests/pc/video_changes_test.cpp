@@ -1,5 +1,6 @@
-// The adapter's change count, which hosts use to skip pictures that have not changed, and
-// text screens redrawn cell by cell into a frame that already holds the last picture.
+// The adapter's change count, which hosts use to skip pictures that have not changed; text
+// screens redrawn cell by cell, and graphics screens only when they changed, into a frame
+// that already holds the last picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -165,6 +166,114 @@ TEST_F(Changes, TextRedrawnIntoTheKeptFrameEqualsAFreshRender) {
     ASSERT_EQ(kept.height, fresh.height) << s.what;
     EXPECT_TRUE(kept.rgb == fresh.rgb) << s.what;
   }
+}
+
+// The same for 16- and 256-colour pictures, which are drawn again only when the settings or
+// the memory on the screen changed; changes elsewhere draw nothing.
+TEST_F(Changes, GraphicsRedrawnIntoTheKeptFrameEqualsAFreshRender) {
+  struct Step {
+    const char* what;
+    std::function<void(Changes&)> act;
+    bool draws;
+  };
+  auto seq = [](u8 i, u8 v) {
+    outportb(0x3C4, i);
+    outportb(0x3C5, v);
+  };
+  const Step steps[] = {
+      {"first picture", [](Changes& t) {
+         t.bios(0x0013);
+         for (u16 i = 0; i < 64000; i += 7) pokeb(0xA000, i, u8(i));
+       }, true},
+      {"nothing", [](Changes&) {}, false},
+      {"a pixel on the screen", [](Changes&) { pokeb(0xA000, 63999, 77); }, true},
+      {"memory past the screen", [](Changes&) { pokeb(0xA000, 64000, 9); }, false},
+      {"a DAC entry", [](Changes&) {
+         outportb(0x3C8, 77);
+         for (u8 v : {63, 0, 0}) outportb(0x3C9, v);
+       }, true},
+      {"the start address, at the next retrace", [](Changes& t) {
+         t.crtc(0x0D, 0x50);
+         t.retraces(1);
+       }, true},
+      {"memory the new start brings onto the screen", [](Changes&) { pokeb(0xA000, 64000, 10); }, true},
+      {"unchained, four planes", [seq](Changes& t) {
+         seq(4, 0x06);
+         t.crtc(0x14, 0x00);
+         t.crtc(0x17, 0xE3);
+         t.crtc(0x0D, 0x00);
+         t.retraces(1);
+       }, true},
+      {"a pixel in plane 2", [seq](Changes&) {
+         seq(2, 0x04);
+         pokeb(0xA000, 8000, 33);
+       }, true},
+      {"a page that is not shown", [seq](Changes&) {
+         seq(2, 0x0F);
+         for (u16 i = 16000; i < 32000; i += 3) pokeb(0xA000, i, 5);
+       }, false},
+      {"that page shown", [](Changes& t) {
+         t.crtc(0x0C, u8(16000 >> 8));
+         t.crtc(0x0D, u8(16000 & 0xFF));
+         t.retraces(1);
+       }, true},
+      {"a row that wraps past 64K", [](Changes& t) {
+         t.crtc(0x0C, 0xFF);
+         t.crtc(0x0D, 0xF0);
+         t.retraces(1);
+         pokeb(0xA000, 0x0030, 44);
+       }, true},
+      {"16 colours", [](Changes& t) {
+         t.bios(0x000D);
+         for (u16 i = 0; i < 8000; i += 5) pokeb(0xA000, i, u8(i * 3));
+       }, true},
+      {"a palette register", [](Changes& t) { t.bios(0x1000, 0x3F01); }, true},
+      {"past the 16-colour screen", [](Changes&) { pokeb(0xA000, 8000, 0xFF); }, false},
+      {"256 colours over it, not cleared", [](Changes& t) { t.bios(0x0093); }, true},
+      {"a CGA picture between", [](Changes& t) {
+         t.bios(0x0004);
+         pokeb(0xB800, 3, 0x1B);
+       }, true},
+      {"256 colours again, not cleared", [](Changes& t) { t.bios(0x0093); }, true},
+      {"the same mode set and cleared", [](Changes& t) { t.bios(0x0013); }, true},
+  };
+  Frame kept;
+  for (const Step& s : steps) {
+    s.act(*this);
+    const Frame before = kept;
+    video.render(kept);
+    EXPECT_EQ(kept.drawn_top < kept.drawn_bottom, s.draws) << s.what;
+    if (before.width == kept.width && before.height == kept.height && kept.drawn_top == kept.drawn_bottom) {
+      EXPECT_TRUE(kept.rgb == before.rgb) << s.what;
+    }
+    Frame fresh;
+    video.render(fresh);
+    EXPECT_TRUE(kept.rgb == fresh.rgb) << s.what;
+    EXPECT_EQ(video.shows(kept), video.layout() != VideoLayout::Cga4) << s.what;
+  }
+}
+
+// A frame another adapter drew is drawn again, whatever the counts say.
+TEST(GraphicsFrame, DrawnByAnotherAdapterIsDrawnAgain) {
+  Frame kept;
+  {
+    Machine a;
+    Regs r;
+    r.ax = 0x0013;
+    int86(0x10, r);
+    for (int i = 0; i < 500; ++i) pokeb(0xA000, u16(i), 15);
+    a.video().render(kept);
+  }
+  Machine b;
+  Regs r;
+  r.ax = 0x0013;
+  int86(0x10, r);
+  pokeb(0xA000, 0, 4);
+  EXPECT_FALSE(b.video().shows(kept));
+  b.video().render(kept);
+  Frame fresh;
+  b.video().render(fresh);
+  EXPECT_TRUE(kept.rgb == fresh.rgb);
 }
 
 }  // namespace
