@@ -50,6 +50,22 @@ inline u16 peek(u16 seg, u16 off) {
 }
 inline void poke(u16 seg, u16 off, u16 value) { machine().write16(Machine::linear(seg, off), value); }
 
+// Runs done() until it holds, as a program reading the BIOS data area in a loop does: each
+// round costs the yields of its reads, but the rounds that would end before the next device
+// event are not run, only their time is added; they would read what the last round read.
+// done() only reads. A round in which an interrupt handler ran took that handler's time too,
+// so it tells nothing of the next round's.
+template <class Done>
+void poll_until(Done done) {
+  Machine& m = machine();
+  for (;;) {
+    const Ticks start = m.now();
+    const std::uint64_t interrupts = m.interrupts_delivered();
+    if (done()) return;
+    if (m.interrupts_delivered() == interrupts) m.skip_polls(m.now() - start);
+  }
+}
+
 // A far pointer to a 16-bit word of memory; each read through it is a peek.
 struct FarWordPtr {
   u16 seg;

@@ -161,6 +161,7 @@ void Machine::deliver_requested() {
     int irq = pic_->pending();
     if (irq < 0) return;
     pic_->acknowledge(irq);
+    ++interrupts_delivered_;
     // The interrupt gate clears IF; the return restores the flags the CPU pushed.
     if_ = false;
     vectors_[Pic::kVectorBase + irq]();

@@ -118,6 +118,14 @@ class Machine {
   void wait_for_event(Ticks limit = kMaxWait);
   void set_yield_cost(Ticks t) { config_.yield_cost = t; }
   static constexpr Ticks kMaxWait = kPitHz / 100;
+  // Hardware interrupts delivered so far.
+  std::uint64_t interrupts_delivered() const { return interrupts_delivered_; }
+  // Moves time on over the rounds of a polling loop that would end before the next device
+  // event, each taking `cost`: with nothing run between, they read what the last round read.
+  void skip_polls(Ticks cost) {
+    const Ticks due = scheduler_.next_due();
+    if (cost > 0 && due > now_) now_ += (due - now_ - 1) / cost * cost;
+  }
 
   // --- CPU and interrupts ---
   bool interrupts_enabled() const { return if_; }
@@ -219,6 +227,7 @@ class Machine {
   MachineConfig config_;
   std::uint64_t serial_;
   Ticks now_ = 0;
+  std::uint64_t interrupts_delivered_ = 0;
   Scheduler scheduler_;
   Scheduler::EventId host_sync_event_ = 0;
   bool if_ = true;

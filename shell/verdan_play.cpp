@@ -254,8 +254,7 @@ void play(s16 demo) {
     command_keys();
     if (demo != 0 && macplay == 0) gameover = 1;
 
-    while (s16(u16(*myclock - start)) < turtle + 1) {
-    }
+    pc::poll_until([&] { return s16(u16(*myclock - start)) >= turtle + 1; });
   } while (gameover == 0);
 
   key = 0;

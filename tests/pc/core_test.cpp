@@ -240,6 +240,70 @@ TEST(Machine, WaitForEventStopsAtTheNextEventWithItsInterrupt) {
   g_trace = nullptr;
 }
 
+// A loop polling the BIOS data area, run plainly and through poll_until: it ends at the same
+// time, and the interrupts that came meanwhile were handled at the same times.
+std::vector<Ticks>* g_handled = nullptr;
+
+void counting_irq1() {
+  g_handled->push_back(machine().now());
+  pokeb(0x40, 0xF0, u8(peekb(0x40, 0xF0) + 1));
+  outportb(0x20, 0x20);
+}
+
+struct PollCase {
+  const char* what;
+  Ticks cost;
+  int reads;      // reads of the data area a round
+  bool on_clock;  // waits for the tick count rather than for the handler's counter
+  int wanted;
+};
+
+struct PollEnd {
+  Ticks end;
+  std::vector<Ticks> handled;
+};
+
+PollEnd poll_loop(const PollCase& c, bool skipping) {
+  MachineConfig cfg;
+  cfg.yield_cost = c.cost;
+  Machine m(cfg);
+  std::vector<Ticks> handled;
+  g_handled = &handled;
+  setvect(9, &counting_irq1);
+  enable();
+  for (Ticks at : {1001, 5003, 5004, 20011, 150001}) m.scheduler().at(m.now() + at, [&m] { m.pic().raise(1); });
+  const u16 start = peek(0x40, 0x6C);
+  auto done = [&] {
+    int seen = 0;
+    for (int i = 0; i < c.reads; ++i) seen = c.on_clock ? u16(peek(0x40, 0x6C) - start) : peekb(0x40, 0xF0);
+    return seen >= c.wanted;
+  };
+  if (skipping) {
+    poll_until(done);
+  } else {
+    while (!done()) {
+    }
+  }
+  g_handled = nullptr;
+  return {m.now(), handled};
+}
+
+TEST(Machine, PollUntilEndsWhereThePlainLoopEnds) {
+  const PollCase cases[] = {
+      {"one read, the first interrupt", 2, 1, false, 1},
+      {"one read, two interrupts one tick apart", 2, 1, false, 3},
+      {"one read, the clock moves twice", 2, 1, true, 2},
+      {"three reads a round, odd cost", 3, 3, false, 4},
+      {"two reads a round, the clock and the interrupts between", 7, 2, true, 3},
+  };
+  for (const PollCase& c : cases) {
+    const PollEnd plain = poll_loop(c, false);
+    const PollEnd skipped = poll_loop(c, true);
+    EXPECT_EQ(skipped.end, plain.end) << c.what;
+    EXPECT_EQ(skipped.handled, plain.handled) << c.what;
+  }
+}
+
 int exiting_program(int argc, char** argv) {
   if (argc == 2 && argv[1][0] == 'x') program_exit(7);
   argv[0][0] = 'Z';  // arguments are writable
