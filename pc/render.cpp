@@ -207,7 +207,9 @@ Video::GraphicsView Video::graphics_view() const {
     v.first = display_start_;
     v.step = u32(crtc_[0x13]) * 2;
     v.length = 40;
-  } else if (crtc_[0x14] & 0x40) {  // chained: see render_vga256
+  } else if (crtc_[0x14] & 0x40) {
+    // Double-word addressing (chained 13h): each address holds four pixels, one a plane, and
+    // the CRTC counts in units of four addresses.
     v.first = u32(display_start_) * 4;
     v.step = u32(crtc_[0x13]) * 8;
     v.length = 320;
@@ -251,10 +253,9 @@ void Video::render_planar16(Frame& out) const {
   }
   fit(out, 320, 200);
   const auto colors = attribute_colors(attr_, dac_, dac_mask_);
-  const u32 pitch = u32(crtc_[0x13]) * 2;
   for (int y = 0; y < 200; ++y) {
     for (int xb = 0; xb < 40; ++xb) {
-      const u32 addr = (display_start_ + u32(y) * pitch + u32(xb)) & 0xFFFF;
+      const u32 addr = (view.first + u32(y) * view.step + u32(xb)) & 0xFFFF;
       const u8 p0 = planes_[addr], p1 = planes_[kPlaneSize + addr];
       const u8 p2 = planes_[2 * kPlaneSize + addr], p3 = planes_[3 * kPlaneSize + addr];
       for (int bit = 7; bit >= 0; --bit) {
@@ -276,17 +277,14 @@ void Video::render_vga256(Frame& out) const {
   fit(out, 320, 200);
   std::array<Rgb, 256> colors;
   for (size_t i = 0; i < 256; ++i) colors[i] = dac_rgb(dac_[i & dac_mask_]);
-  // Double-word addressing (chained 13h): each address holds four pixels, one a plane, and
-  // the CRTC counts in units of four addresses.
-  const bool chained = crtc_[0x14] & 0x40;
-  const u32 offset = crtc_[0x13];
+  const u32 group_step = (crtc_[0x14] & 0x40) ? 4 : 1;  // chained: see graphics_view
   const u8* planes = planes_.data();
   u8* p = out.rgb.data();
-  for (int y = 0; y < 200; ++y) {
-    const u32 row = chained ? u32(display_start_) * 4 + u32(y) * offset * 8 : u32(display_start_) + u32(y) * offset * 2;
+  for (u32 y = 0; y < 200; ++y) {
+    const u32 row = view.first + y * view.step;
     // Four pixels at a time, one from each plane at the same address.
     for (u32 group = 0; group < 80; ++group) {
-      const u32 addr = (chained ? row + group * 4 : row + group) & 0xFFFF;
+      const u32 addr = (row + group * group_step) & 0xFFFF;
       for (u32 plane = 0; plane < 4; ++plane, p += 3) {
         const Rgb& c = colors[planes[plane * kPlaneSize + addr]];
         p[0] = c[0];
