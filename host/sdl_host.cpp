@@ -8,7 +8,9 @@
 #include <cstring>
 #include <iostream>
 #include <stdexcept>
+#include <thread>
 
+#include "host/audio_backlog.h"
 #include "host/letterbox.h"
 #include "host/png_file.h"
 #include "host/sdl_display.h"
@@ -34,13 +36,10 @@ constexpr auto kIdleAhead = std::chrono::milliseconds(250);
 constexpr auto kIdleAheadWithSound = std::chrono::milliseconds(20);
 // Input is read at least this often while the host does not wait.
 constexpr auto kPollPeriod = std::chrono::milliseconds(10);
+// A wait that does not watch the window's events looks at them at least this often.
+constexpr auto kLongestSleep = std::chrono::milliseconds(50);
 // Behind the wall clock by more than this, the clock starts afresh rather than rush.
 constexpr auto kMaxLag = std::chrono::milliseconds(100);
-// Audio backlog in samples: the device's block, the level kept, and the ceiling.
-constexpr Uint16 kAudioBlock = 1024;
-constexpr Uint32 kAudioTarget = 2 * kAudioBlock;
-constexpr Uint32 kAudioLow = kAudioBlock / 2;
-constexpr Uint32 kAudioCeiling = 4 * kAudioTarget;
 
 std::chrono::nanoseconds virtual_ns(pc::Ticks t) {
   return std::chrono::nanoseconds(std::int64_t(t / pc::kPitHz * 1000000000 + (t % pc::kPitHz) * 1000000000 / pc::kPitHz));
@@ -147,7 +146,7 @@ SdlHost::SdlHost(const HostOptions& options, const std::string& title) : s_(std:
     want.freq = pc::kAudioRate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
-    want.samples = kAudioBlock;
+    want.samples = Uint16(kAudioBlock);
     s_->audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   }
   if (s_->audio) {
@@ -201,17 +200,25 @@ void SdlHost::retrace(pc::Machine& m) {
   const Clock::duration limit = changed ? Clock::duration::zero() : s.sounding ? kIdleAheadWithSound : kIdleAhead;
   if (ahead > limit) {
     // A key pressed while an unchanging picture let virtual time run ahead is taken at once,
-    // with the wall clock set to the virtual time it reaches the program at.
-    if (s.wait(m, changed)) s.rebase(m, Clock::now());
+    // with the wall clock set to the virtual time it reaches the program at. Not while
+    // something sounds: the queued sound would then lag the picture by the time skipped.
+    if (s.wait(m, changed || s.sounding)) s.rebase(m, Clock::now());
   } else if (wall - s.last_poll >= kPollPeriod) {
     s.poll(m);
   }
   if (changed && Clock::now() - s.last_present >= s.present_period) s.present(m);
 }
 
-// Waits until the wall clock reaches virtual time, handling the window's events as they
-// come. Without catch_up, input ends the wait early; true then.
+// Waits until the wall clock reaches virtual time. Without catch_up, the window's events are
+// handled as they come, and input ends the wait early: true then. With it, the host sleeps
+// and takes in the events that came at the end.
 bool SdlHost::State::wait(pc::Machine& m, bool catch_up) {
+  while (catch_up) {
+    const auto left = ahead(m, Clock::now());
+    if (left > Clock::duration::zero()) std::this_thread::sleep_for(std::min<Clock::duration>(left, kLongestSleep));
+    poll(m);
+    if (left <= kLongestSleep) return false;
+  }
   SDL_Event ev;
   bool input = false;
   for (;;) {
@@ -225,7 +232,7 @@ bool SdlHost::State::wait(pc::Machine& m, bool catch_up) {
       return input;
     }
     input |= handle(m, ev);
-    if (input && !catch_up) break;
+    if (input) break;
   }
   poll(m);
   return input;
@@ -245,14 +252,14 @@ void SdlHost::audio(std::span<const std::int16_t> samples) {
   if (!dev || samples.empty()) return;
   s.sounding = true;
   const Uint32 ahead = s.ahead_samples();
-  Uint32 queued = SDL_GetQueuedAudioSize(dev) / 2;
-  if (queued > kAudioCeiling + ahead) return;  // virtual time ran ahead of the sound card: drop
-  if (queued < kAudioLow) {
-    // Starting, after silence, or a stall: build the backlog up again with silence.
-    std::vector<std::int16_t> silence(kAudioTarget + ahead - queued, 0);
+  const Uint32 queued = SDL_GetQueuedAudioSize(dev) / 2;
+  const BacklogStep step = backlog_step(queued, ahead, samples.size());
+  if (step.silence) {
+    std::vector<std::int16_t> silence(step.silence, 0);
     SDL_QueueAudio(dev, silence.data(), Uint32(silence.size() * 2));
   }
-  SDL_QueueAudio(dev, samples.data(), Uint32(samples.size() * 2));
+  samples = samples.subspan(step.skip);
+  if (!samples.empty()) SDL_QueueAudio(dev, samples.data(), Uint32(samples.size() * 2));
   s.release_audio();
 }
 
