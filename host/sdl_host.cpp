@@ -36,7 +36,7 @@ constexpr auto kIdleAhead = std::chrono::milliseconds(250);
 constexpr auto kIdleAheadWithSound = std::chrono::milliseconds(20);
 // Input is read at least this often while the host does not wait.
 constexpr auto kPollPeriod = std::chrono::milliseconds(10);
-// A wait that does not watch the window's events looks at them at least this often.
+// A wait that input cannot end sleeps, without watching the window's events, up to this long.
 constexpr auto kLongestSleep = std::chrono::milliseconds(50);
 // Behind the wall clock by more than this, the clock starts afresh rather than rush.
 constexpr auto kMaxLag = std::chrono::milliseconds(100);
@@ -209,15 +209,14 @@ void SdlHost::retrace(pc::Machine& m) {
   if (changed && Clock::now() - s.last_present >= s.present_period) s.present(m);
 }
 
-// Waits until the wall clock reaches virtual time. Without catch_up, the window's events are
-// handled as they come, and input ends the wait early: true then. With it, the host sleeps
-// and takes in the events that came at the end.
+// Waits until the wall clock reaches virtual time, handling the window's events. Without
+// catch_up, input ends the wait early: true then. A short wait that input cannot end sleeps
+// instead, and takes in the events that came at its end.
 bool SdlHost::State::wait(pc::Machine& m, bool catch_up) {
-  while (catch_up) {
-    const auto left = ahead(m, Clock::now());
-    if (left > Clock::duration::zero()) std::this_thread::sleep_for(std::min<Clock::duration>(left, kLongestSleep));
+  if (const auto until = ahead(m, Clock::now()); catch_up && until <= kLongestSleep) {
+    if (until > Clock::duration::zero()) std::this_thread::sleep_for(until);
     poll(m);
-    if (left <= kLongestSleep) return false;
+    return false;
   }
   SDL_Event ev;
   bool input = false;
@@ -229,13 +228,13 @@ bool SdlHost::State::wait(pc::Machine& m, bool catch_up) {
     if (!SDL_WaitEventTimeout(&ev, int(ms))) {
       // The wait looked at the window's events last: nothing is left to take in.
       last_poll = Clock::now();
-      return input;
+      return input && !catch_up;
     }
     input |= handle(m, ev);
-    if (input) break;
+    if (input && !catch_up) break;
   }
   poll(m);
-  return input;
+  return input && !catch_up;
 }
 
 void SdlHost::State::poll(pc::Machine& m) {
