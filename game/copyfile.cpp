@@ -2,6 +2,7 @@
 #include "game/copyfile.h"
 
 #include <cstring>
+#include <vector>
 
 #include "game/defs.h"
 #include "pc/dos.h"
@@ -46,6 +47,16 @@ void side_with(char* out, std::size_t size, const char* name, const char* extens
   std::memcpy(out + keep, extension, ext_len + 1);
 }
 
+// Copies the open file `in` into `out` through the buffer: true when `in` was read to its end
+// and every write was whole.
+bool copy_open(int in, int out, u8* buffer) {
+  bool whole = true;
+  int got;
+  while ((got = pc::dos_read(in, buffer, kCopyBufferSize)) > 0)
+    if (pc::dos_write(out, buffer, u16(got)) != got) whole = false;  // a full disk writes short
+  return whole && got == 0;
+}
+
 }  // namespace
 
 bool copyfile(const char* src, const char* dst) {
@@ -62,13 +73,19 @@ bool copyfile(const char* src, const char* dst) {
     pc::dos_free(buffer);
     return false;
   }
-  bool whole = true;
-  int got;
-  while ((got = pc::dos_read(in, buffer, kCopyBufferSize)) > 0)
-    if (pc::dos_write(out, buffer, u16(got)) != got) whole = false;  // a full disk writes short
-  if (got < 0) whole = false;
+  bool whole = copy_open(in, out, buffer);
   if (pc::dos_close(out) < 0) whole = false;
   pc::dos_close(in);
+  pc::dos_free(buffer);
+  return whole;
+}
+
+bool copyinto(const char* src, SideFile& file) {
+  u8* buffer = static_cast<u8*>(pc::dos_alloc(kCopyBufferSize));
+  if (buffer == nullptr) return false;
+  const int in = pc::dos_open(src, pc::kDosRead);
+  const bool whole = in >= 0 && copy_open(in, file.handle, buffer);
+  if (in >= 0) pc::dos_close(in);
   pc::dos_free(buffer);
   return whole;
 }
@@ -78,16 +95,64 @@ void sidefilename(char* out, std::size_t size, const char* name) { side_with(out
 void usablesidefilename(char* out, std::size_t size, const char* name) {
   for (const char* extension : kSideExtensions) {
     side_with(out, size, name, extension);
-    const int handle = pc::dos_open(out, pc::kDosRead);
+    const int handle = pc::dos_open(out, pc::kDosRead | pc::kDosDenyWrite);
     if (handle >= 0) pc::dos_close(handle);
     if (handle >= 0 || handle == -pc::kDosFileNotFound) return;
   }
   sidefilename(out, size, name);  // nothing usable: creating it fails and says so
 }
 
+void removesidefiles(const char* name) {
+  char side[kSideFileNameBytes];
+  for (const char* extension : kSideExtensions) {
+    side_with(side, sizeof side, name, extension);
+    if (!same_name(side, name)) pc::dos_delete(side);  // refused for all but plain files no one writes
+  }
+}
+
 bool replacefile(const char* side, const char* name) {
   if (same_name(side, name)) return true;
   return pc::dos_replace(side, name) >= 0;
+}
+
+bool opensidefile(SideFile& file, const char* name) {
+  std::strncpy(file.name, name, sizeof file.name - 1);
+  file.name[sizeof file.name - 1] = 0;
+  usablesidefilename(file.side, sizeof file.side, file.name);
+  file.handle = pc::dos_create(file.side);
+  return file.handle >= 0;
+}
+
+bool placesidefiles(std::span<SideFile> files, std::size_t* failed) {
+  std::vector<pc::DosMove> moves;
+  std::vector<std::size_t> file_of_move;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (files[i].handle < 0) continue;
+    moves.push_back({files[i].side, files[i].name});
+    file_of_move.push_back(i);
+  }
+  std::size_t at = 0;
+  if (pc::dos_replace_all(moves, &at) < 0) {
+    dropsidefiles(files);
+    if (failed && at < file_of_move.size()) *failed = file_of_move[at];
+    return false;
+  }
+  for (SideFile& f : files) {
+    if (f.handle < 0) continue;
+    pc::dos_close(f.handle);
+    f.handle = -1;
+    removesidefiles(f.name);
+  }
+  return true;
+}
+
+void dropsidefiles(std::span<SideFile> files) {
+  for (SideFile& f : files) {
+    if (f.handle < 0) continue;
+    pc::dos_close(f.handle);
+    f.handle = -1;
+    pc::dos_delete(f.side);
+  }
 }
 
 }  // namespace rysa

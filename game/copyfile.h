@@ -2,6 +2,7 @@
 // beside it and put in its place only when they are complete.
 #pragma once
 #include <cstddef>
+#include <span>
 
 namespace rysa {
 
@@ -14,12 +15,36 @@ bool copyfile(const char* src, const char* dst);
 // gives itself.
 void sidefilename(char* out, std::size_t size, const char* name);
 // The side file to write now: sidefilename's, unless a folder, a link or a device has that
-// name; then the first of the extensions ".$$0" to ".$$9" that is free or a plain file. A
-// side file left by a save that was cut short is written over, so it never stops a save.
+// name or another program is writing it; then the first of the extensions ".$$0" to ".$$9"
+// that is free or a plain file no program writes. A side file left by a save that was cut
+// short is written over, so it never stops a save.
 void usablesidefilename(char* out, std::size_t size, const char* name);
+// Removes the side files of `name` that a stopped save left (plain files no program writes).
+void removesidefiles(const char* name);
 // Puts the complete file `side` in place of `name` with one rename (pc::dos_replace): at every
 // moment `name` is its old file or the new one. False when that fails; nothing to do when
 // the two names are the same.
 bool replacefile(const char* side, const char* name);
+
+// New contents for the file `name`, written into its side file and put in its place together
+// with the other files of one save: all of them or none.
+inline constexpr std::size_t kSideFileNameBytes = 100;
+struct SideFile {
+  char name[kSideFileNameBytes] = "";
+  char side[kSideFileNameBytes] = "";
+  int handle = -1;  // open on the side file until it is put in place or dropped
+};
+// Creates the side file of `name`: false when it cannot be created.
+bool opensidefile(SideFile& file, const char* name);
+// Copies src into the open side file: true when src was read to its end and every write was
+// whole.
+bool copyinto(const char* src, SideFile& file);
+// Puts every open side file in place of its name at once (pc::dos_replace_all) and removes the
+// side files that stopped saves left beside those names. True when all took their place; else
+// every name keeps its old file and the side files are deleted. The side files are closed
+// either way. `failed`, when given, receives the index of the file at fault.
+bool placesidefiles(std::span<SideFile> files, std::size_t* failed = nullptr);
+// Closes and deletes the side files that are open: a save given up.
+void dropsidefiles(std::span<SideFile> files);
 
 }  // namespace rysa

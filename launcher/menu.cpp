@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "game/copyfile.h"
 #include "game/uncrunch.h"
 #include "launcher/catalog.h"
 #include "launcher/pages.h"
@@ -237,8 +238,10 @@ void fadeaway() {
 void writebatch(int a) {
   // Written beside the old file and put in its place when whole: a stop at any moment leaves
   // the one or the other.
+  // The side file stays open until it is in place, so that no other program takes its name.
   const std::string& name = filenames[5];
-  const std::string side = name.substr(0, name.rfind('.')) + ".$$$";
+  char side[kSideFileNameBytes];
+  usablesidefilename(side, sizeof side, name.c_str());
   const int handle = pc::dos_create(side);
   if (handle < 0) runtime_error(-handle);
   if (a >= 1 && a <= 3) {
@@ -246,10 +249,11 @@ void writebatch(int a) {
     write_all(handle, filenames[std::size_t(a)] + params);
     write_all(handle, filenames[4] + params);
   }
-  const int closed = pc::dos_close(handle);
-  if (closed < 0) runtime_error(-closed);
   const int placed = pc::dos_replace(side, name);
   if (placed < 0) runtime_error(-placed);
+  const int closed = pc::dos_close(handle);
+  if (closed < 0) runtime_error(-closed);
+  removesidefiles(name.c_str());
 }
 
 }  // namespace rysa

@@ -130,6 +130,9 @@ int dos_rename(std::string_view from, std::string_view to) {
 int dos_replace(std::string_view from, std::string_view to) {
   return dos_call().replace(from, to);
 }
+int dos_replace_all(std::span<const DosMove> moves, std::size_t* failed) {
+  return dos_call().replace_all(moves, failed);
+}
 s32 dos_file_length(int handle) { return dos_call().file_length(handle); }
 
 void* dos_alloc(u32 bytes) { return dos_call().alloc(bytes); }

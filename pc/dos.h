@@ -12,12 +12,21 @@
 // that has another name is not opened for writing. Reading through a hard link is allowed.
 // Folders, pipes and devices under a name are refused with access denied.
 //
+// Programs on one drive share it as under a file-sharing loader: a file is being written from
+// its create until that handle is closed, and while another program writes it, it is not
+// created anew, deleted, put in another's place or replaced, nor opened with a sharing mode
+// that denies writing (sharing violation). The new file a create makes is named only for a
+// moment; such names left behind by a stopped program are removed by the next create or
+// delete of the name.
+//
 // Every call is a yield point. Results are DOS results: a value >= 0 on success, or minus the
 // DOS error code.
 #pragma once
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -40,11 +49,15 @@ inline constexpr int kDosNotEnoughMemory = 8;
 inline constexpr int kDosInvalidAccess = 12;
 inline constexpr int kDosSeekError = 25;
 inline constexpr int kDosWriteFault = 29;
+inline constexpr int kDosSharingViolation = 32;
 
 // Open modes.
 inline constexpr int kDosRead = 0;
 inline constexpr int kDosWrite = 1;
 inline constexpr int kDosReadWrite = 2;
+// Sharing modes, or-ed into an open mode.
+inline constexpr int kDosDenyAll = 0x10;
+inline constexpr int kDosDenyWrite = 0x20;
 
 // Seek origins.
 inline constexpr int kDosSeekSet = 0;
@@ -56,8 +69,9 @@ inline constexpr int kDosSeekEnd = 2;
 inline constexpr int kDosPrinterHandle = 4;
 inline constexpr int kDosMaxHandles = 20;
 
-// Opens an existing file; mode 0 read, 1 write, 2 read/write (higher bits, the sharing mode,
-// are ignored). "PRN", "PRN:" and "PRN.ext" in any case open the printer; writes to a printer
+// Opens an existing file; mode 0 read, 1 write, 2 read/write, with a sharing mode: deny-all and
+// deny-write are refused while another program writes the file; the others are not checked.
+// "PRN", "PRN:" and "PRN.ext" in any case open the printer; writes to a printer
 // that is off line (MachineConfig::printer_offline) fail with a write fault.
 int dos_open(std::string_view name, int mode);
 // Creates a file, open for read/write: a new, empty file takes the name (an existing file of
@@ -76,10 +90,19 @@ int dos_delete(std::string_view name);
 int dos_rename(std::string_view from, std::string_view to);
 // Puts the file `from` in the place of `to` with one rename, after its bytes are on the disk
 // (MachineConfig::flush_replaced): whenever the machine stops, `to` names its old file or the
-// new one, whole. `to` may be
+// new one, whole. `from` may still be open on the handle that wrote it. `to` may be
 // missing; an existing `to` must be a plain file. A drive extension for safe saving: DOS
 // itself has only delete and rename.
 int dos_replace(std::string_view from, std::string_view to);
+// dos_replace for several files at once, all or none: every name is checked and every new
+// file is on the disk before the first rename; the renames follow back to back and the folders
+// are flushed once after them. When a rename fails, the ones before it are taken back where the
+// drive can exchange two names, and `failed` (when given) is the index of the move at fault.
+// A stop between two renames can leave the first files new and the rest old.
+struct DosMove {
+  std::string_view from, to;
+};
+int dos_replace_all(std::span<const DosMove> moves, std::size_t* failed = nullptr);
 s32 dos_file_length(int handle);
 
 // Blocks of memory from the conventional-memory budget: each costs its size rounded up to
@@ -113,7 +136,12 @@ class Dos {
   int remove(std::string_view name);
   int rename(std::string_view from, std::string_view to);
   int replace(std::string_view from, std::string_view to);
+  int replace_all(std::span<const DosMove> moves, std::size_t* failed);
   s32 file_length(int handle);
+  // Called before each host step of a replace (a flush of a new file, a rename, the flush of
+  // a folder), so that tests can stop the program there.
+  enum class ReplaceStep { kFlushFile, kRename, kFlushFolder };
+  void set_replace_hook(std::function<void(ReplaceStep)> hook) { replace_hook_ = std::move(hook); }
   // Bytes that writes may still add to the drive.
   std::uint64_t drive_free() const { return drive_free_; }
 
@@ -152,6 +180,11 @@ class Dos {
 
   Handle* find(int handle);
   int free_slot() const;
+  // Whether the entry is a file that another program is writing (not one open here).
+  bool written_elsewhere(int dir_fd, const std::string& entry) const;
+  void step(ReplaceStep s) const {
+    if (replace_hook_) replace_hook_(s);
+  }
   int open_printer(int access);
   int write_printer(const void* buf, u16 count);
 
@@ -160,6 +193,7 @@ class Dos {
   std::uint64_t drive_free_;
   bool printer_offline_;
   bool flush_replaced_;
+  std::function<void(ReplaceStep)> replace_hook_;
   std::array<Handle, kDosMaxHandles> handles_{};
   u32 budget_;
   u32 used_ = 0;

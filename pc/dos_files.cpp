@@ -1,4 +1,5 @@
 // DOS file services on the drive folder.
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -210,22 +212,75 @@ int check_open_file(int fd, bool writing) {
   return 0;
 }
 
+// The name a create gives its new file for the moment before it takes its place: the file's
+// name, ".~", the process and a count, so no other program uses it at the same time.
+std::string fresh_name(const std::string& host_name) {
+  static std::atomic<unsigned> count{0};
+  return host_name + ".~" + std::to_string(::getpid()) + "." + std::to_string(count++);
+}
+
+// Whether `entry` is a name fresh_name gave for `host_name`: ".~" and digits and dots after it.
+bool is_fresh_name_of(std::string_view entry, const std::string& host_name) {
+  if (entry.size() <= host_name.size() + 2 || entry.substr(0, host_name.size()) != host_name) return false;
+  std::string_view rest = entry.substr(host_name.size());
+  if (rest.substr(0, 2) != ".~") return false;
+  for (char c : rest.substr(2))
+    if ((c < '0' || c > '9') && c != '.') return false;
+  return true;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Removes `entry` when it is a plain file that no program holds (its creator was stopped
+// before it took its place).
+void remove_if_left_over(int dir_fd, const std::string& entry) {
+  HostFd fd(::openat(dir_fd, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat held {}, named {};
+  if (!fd.ok() || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode)) return;
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return;  // its creator is at work
+  if (::fstatat(dir_fd, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(held, named))
+    ::unlinkat(dir_fd, entry.c_str(), 0);
+}
+
+void remove_left_over_fresh_files(int dir_fd, const std::string& host_name) {
+  int copy = ::dup(dir_fd);
+  if (copy < 0) return;
+  DIR* dir = ::fdopendir(copy);
+  if (!dir) {
+    ::close(copy);
+    return;
+  }
+  ::rewinddir(dir);
+  std::vector<std::string> found;
+  while (const dirent* e = ::readdir(dir))
+    if (is_fresh_name_of(e->d_name, host_name)) found.emplace_back(e->d_name);
+  ::closedir(dir);
+  for (const std::string& entry : found) remove_if_left_over(dir_fd, entry);
+}
+
 // A new, empty file put under `host_name` by one rename, so that an old file of that name (and
-// every other name it has) keeps its bytes and the name is never missing. The descriptor, or
-// minus the DOS error.
+// every other name it has) keeps its bytes and the name is never missing. The file is locked
+// while its descriptor is open: it is being written. The descriptor, or minus the DOS error.
 int create_new_file(int dir_fd, const std::string& host_name) {
+  remove_left_over_fresh_files(dir_fd, host_name);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string fresh = host_name + ".~" + std::to_string(attempt);
-    const int fd = ::openat(dir_fd, fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == EEXIST) continue;  // left by a run that was killed just here
-    if (fd < 0) return dos_error(errno);
+    const std::string fresh = fresh_name(host_name);
+    HostFd fd(::openat(dir_fd, fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!fd.ok() && errno == EEXIST) {
+      remove_if_left_over(dir_fd, fresh);
+      continue;
+    }
+    if (!fd.ok()) return dos_error(errno);
+    // Another create may take a fresh file for a left-over one until it is locked; it then
+    // removes it, and this one starts again.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
     if (::renameat(dir_fd, fresh.c_str(), dir_fd, host_name.c_str()) != 0) {
+      if (errno == ENOENT) continue;
       const int err = dos_error(errno);
       ::unlinkat(dir_fd, fresh.c_str(), 0);
-      ::close(fd);
       return err;
     }
-    return fd;
+    return fd.release();
   }
   return -kDosAccessDenied;
 }
@@ -274,8 +329,20 @@ int Dos::free_slot() const {
   return -1;
 }
 
+bool Dos::written_elsewhere(int dir_fd, const std::string& entry) const {
+  HostFd fd(::openat(dir_fd, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat file {};
+  if (!fd.ok() || ::fstat(fd.get(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
+  for (const Handle& h : handles_) {
+    struct stat held {};
+    if (h.device == Device::kFile && ::fstat(h.fd, &held) == 0 && same_file(held, file)) return false;
+  }
+  return ::flock(fd.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
 int Dos::open(std::string_view name, int mode) {
   int access = mode & 7;
+  const int sharing = mode & 0x70;
   if (access > kDosReadWrite) return -kDosInvalidAccess;
   DosName parsed;
   if (int err = parse(name, parsed)) return err;
@@ -290,6 +357,8 @@ int Dos::open(std::string_view name, int mode) {
   std::optional<std::string> entry = find_entry(dir.get(), parsed.file);
   if (!entry) return -kDosFileNotFound;
   if (int err = check_plain_file(dir.get(), *entry)) return err;
+  if ((sharing == kDosDenyAll || sharing == kDosDenyWrite) && written_elsewhere(dir.get(), *entry))
+    return -kDosSharingViolation;
   static constexpr int kHostAccess[] = {O_RDONLY, O_WRONLY, O_RDWR};
   // Not blocking: a FIFO put there after the check must not stop the machine.
   HostFd fd(::openat(dir.get(), entry->c_str(), kHostAccess[access] | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -313,6 +382,7 @@ int Dos::create(std::string_view name) {
   std::optional<std::string> entry = find_entry(dir.get(), parsed.file);
   if (entry) {
     if (int err = check_plain_file(dir.get(), *entry)) return err;
+    if (written_elsewhere(dir.get(), *entry)) return -kDosSharingViolation;
   }
   std::string host_name = entry ? *entry : lowered(parsed.file);
   int fd = create_new_file(dir.get(), host_name);
@@ -419,8 +489,10 @@ int Dos::remove(std::string_view name) {
   HostFd dir;
   if (int err = open_folder(drive_, parsed, dir)) return err;
   std::optional<std::string> entry = find_entry(dir.get(), parsed.file);
+  remove_left_over_fresh_files(dir.get(), entry ? *entry : lowered(parsed.file));
   if (!entry) return -kDosFileNotFound;
   if (int err = check_plain_file(dir.get(), *entry)) return err;
+  if (written_elsewhere(dir.get(), *entry)) return -kDosSharingViolation;
   if (::unlinkat(dir.get(), entry->c_str(), 0) != 0) return dos_error(errno);
   return 0;
 }
@@ -438,16 +510,68 @@ int Dos::rename(std::string_view from, std::string_view to) {
 }
 
 int Dos::replace(std::string_view from, std::string_view to) {
-  Move m;
-  if (int err = find_move(drive_, from, to, m)) return err;
-  if (m.existing) {
-    if (int err = check_plain_file(m.new_dir.get(), *m.existing)) return err;
+  const DosMove move{from, to};
+  return replace_all(std::span(&move, 1), nullptr);
+}
+
+int Dos::replace_all(std::span<const DosMove> moves, std::size_t* failed) {
+  std::vector<Move> ms(moves.size());
+  std::vector<std::string> target(moves.size());
+  std::vector<bool> was_new(moves.size()), exchanged(moves.size());
+  const auto fail = [failed](std::size_t i, int err) {
+    if (failed) *failed = i;
+    return err;
+  };
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    Move& m = ms[i];
+    if (int err = find_move(drive_, moves[i].from, moves[i].to, m)) return fail(i, err);
+    if (m.existing) {
+      if (int err = check_plain_file(m.new_dir.get(), *m.existing)) return fail(i, err);
+      if (written_elsewhere(m.new_dir.get(), *m.existing)) return fail(i, -kDosSharingViolation);
+    }
+    if (written_elsewhere(m.old_dir.get(), m.entry)) return fail(i, -kDosSharingViolation);
+    was_new[i] = !m.existing;
+    target[i] = m.existing ? *m.existing : lowered(m.new_name.file);
   }
-  const std::string host_name = m.existing ? *m.existing : lowered(m.new_name.file);
-  if (flush_replaced_ && !flush_file(m.old_dir.get(), m.entry)) return -kDosWriteFault;
-  if (::renameat(m.old_dir.get(), m.entry.c_str(), m.new_dir.get(), host_name.c_str()) != 0)
-    return dos_error(errno);
-  if (flush_replaced_) ::fsync(m.new_dir.get());
+  for (std::size_t i = 0; i < ms.size(); ++i) {
+    step(ReplaceStep::kFlushFile);
+    if (flush_replaced_ && !flush_file(ms[i].old_dir.get(), ms[i].entry)) return fail(i, -kDosWriteFault);
+  }
+
+  // Each rename but the last exchanges the two names where the drive can, so that it can be
+  // taken back; the old file then waits under the new one's name until all are done.
+  for (std::size_t i = 0; i < ms.size(); ++i) {
+    const Move& m = ms[i];
+    const char* to = target[i].c_str();
+    step(ReplaceStep::kRename);
+    int done = -1;
+    if (!was_new[i] && i + 1 < ms.size()) {
+      done = ::renameat2(m.old_dir.get(), m.entry.c_str(), m.new_dir.get(), to, RENAME_EXCHANGE);
+      exchanged[i] = done == 0;
+    }
+    // A drive that cannot exchange names gets a plain rename, which cannot be taken back.
+    if (done != 0 && (was_new[i] || i + 1 == ms.size() || errno == EINVAL || errno == ENOSYS))
+      done = ::renameat(m.old_dir.get(), m.entry.c_str(), m.new_dir.get(), to);
+    if (done == 0) continue;
+    const int err = dos_error(errno);
+    for (std::size_t j = i; j-- > 0;) {
+      const Move& back = ms[j];
+      const char* placed = target[j].c_str();
+      if (exchanged[j])
+        ::renameat2(back.old_dir.get(), back.entry.c_str(), back.new_dir.get(), placed, RENAME_EXCHANGE);
+      else if (was_new[j])
+        ::renameat(back.new_dir.get(), placed, back.old_dir.get(), back.entry.c_str());
+    }
+    return fail(i, err);
+  }
+  step(ReplaceStep::kFlushFolder);
+  for (std::size_t i = 0; flush_replaced_ && i < ms.size(); ++i) {
+    bool flushed = false;
+    for (std::size_t j = 0; j < i; ++j) flushed = flushed || ms[j].new_name.folders == ms[i].new_name.folders;
+    if (!flushed) ::fsync(ms[i].new_dir.get());
+  }
+  for (std::size_t i = 0; i < ms.size(); ++i)
+    if (exchanged[i]) ::unlinkat(ms[i].old_dir.get(), ms[i].entry.c_str(), 0);
   return 0;
 }
 

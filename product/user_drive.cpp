@@ -39,18 +39,6 @@ std::string fingerprint(const std::string& bytes) {
   return s.str();
 }
 
-// Record lines: fingerprint, a blank, the name.
-std::map<std::string, std::string> read_record(const fs::path& record) {
-  std::map<std::string, std::string> out;
-  std::ifstream in(record);
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::size_t blank = line.find(' ');
-    if (blank != std::string::npos) out[line.substr(blank + 1)] = line.substr(0, blank);
-  }
-  return out;
-}
-
 // The bytes of a plain file, never read through a link; nullopt for anything else.
 std::optional<std::string> plain_file_bytes(const fs::path& p) {
   const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -71,6 +59,44 @@ std::optional<std::string> plain_file_bytes(const fs::path& p) {
   }
   ::close(fd);
   return bytes;
+}
+
+// Far more than the record of every volume file needs.
+constexpr off_t kMaxRecordBytes = 1 << 20;
+
+// Record lines: fingerprint, a blank, the name. Read as the drive's files are: never through a
+// link, a plain file only, of a bounded size. Anything else counts as no record, with a note.
+std::map<std::string, std::string> read_record(const fs::path& record, std::ostream& notes) {
+  std::map<std::string, std::string> out;
+  const int fd = ::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) return out;
+  struct stat st {};
+  std::string text;
+  bool plain = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxRecordBytes;
+  if (plain) {
+    text.resize(std::size_t(kMaxRecordBytes) + 1);
+    std::size_t done = 0;
+    for (ssize_t n; plain && done < text.size() && (n = ::read(fd, text.data() + done, text.size() - done)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      plain = n > 0;
+      if (plain) done += std::size_t(n);
+    }
+    plain = plain && done <= std::size_t(kMaxRecordBytes);
+    text.resize(done);
+  }
+  if (fd >= 0) ::close(fd);
+  if (!plain) {
+    notes << "rysa: " << record.string() << " is not a plain file of at most " << kMaxRecordBytes
+          << " bytes; it is taken as no record of the volume files put in the drive\n";
+    return out;
+  }
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::size_t blank = line.find(' ');
+    if (blank != std::string::npos) out[line.substr(blank + 1)] = line.substr(0, blank);
+  }
+  return out;
 }
 
 // Writes the whole file beside its place, then puts it there with one rename. The side file is
@@ -124,7 +150,7 @@ std::vector<std::string> read_names(const fs::path& list) {
 void refresh_volume_files(const fs::path& from, const std::vector<std::string>& names, const fs::path& to,
                           const fs::path& record, std::ostream& notes) {
   fs::create_directories(to);
-  std::map<std::string, std::string> put = read_record(record);
+  std::map<std::string, std::string> put = read_record(record, notes);
   bool changed = false;
   for (const std::string& name : names) {
     const fs::path source = from / name;
@@ -164,7 +190,11 @@ void refresh_volume_files(const fs::path& from, const std::vector<std::string>& 
   if (!changed) return;
   std::ostringstream text;
   for (const auto& [name, print] : put) text << print << ' ' << name << '\n';
-  write_whole(record, text.str());
+  try {
+    write_whole(record, text.str());
+  } catch (const std::runtime_error& e) {
+    notes << "rysa: " << e.what() << "; the volume files put in the drive are not recorded\n";
+  }
 }
 
 fs::path product_drive(const Getenv& getenv, const fs::path& build_drive, const std::vector<std::string>& names) {

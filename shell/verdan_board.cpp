@@ -38,7 +38,6 @@ constexpr s16 kEnterKey = 13;
 constexpr s16 kEscapeKey = 27;
 constexpr int kSlots = 6;
 constexpr u16 kMaxTextLength = 0xFFFF;
-constexpr std::size_t kSideNameBytes = kBoardNameBytes + 4;  // a name and its ".$$$"
 
 static_assert(BOARD_XS == bf::kColumns && BOARD_YS == bf::kRows);
 static_assert(MAX_OBJS == bf::kMaxObjects && NUM_KINDS == bf::kKinds && NUM_TILES == bf::kTiles);
@@ -190,15 +189,12 @@ bool write_board(int handle) {
   return true;
 }
 
-// Writes the board into a new file: 0, or the build's exit code for a file that cannot be
-// created or written whole (the unfinished file is removed).
-int write_board_file(const char* name) {
-  const int handle = pc::dos_create(name);
-  if (handle < 0) return build.err_board_create;
-  bool whole = write_board(handle);
-  if (pc::dos_close(handle) < 0) whole = false;
-  if (whole) return 0;
-  pc::dos_delete(name);
+// Writes the board into a new side file of `name`: 0, or the build's exit code for a file
+// that cannot be created or written whole (the unfinished file is then removed).
+int write_board_side(SideFile& file, const char* name) {
+  if (!opensidefile(file, name)) return build.err_board_create;
+  if (write_board(file.handle)) return 0;
+  dropsidefiles(std::span(&file, 1));
   return build.err_board_write;
 }
 
@@ -262,14 +258,9 @@ void loadboard(const char* name) {
 }
 
 int trysaveboard(const char* name) {
-  char side[kSideNameBytes];
-  usablesidefilename(side, sizeof side, name);
-  if (const int code = write_board_file(side)) return code;
-  if (!replacefile(side, name)) {
-    pc::dos_delete(side);
-    return build.err_board_create;
-  }
-  return 0;
+  SideFile file;
+  if (const int code = write_board_side(file, name)) return code;
+  return placesidefiles(std::span(&file, 1)) ? 0 : build.err_board_create;
 }
 
 void saveboard(const char* name) {
@@ -357,32 +348,40 @@ s16 loadsavewin(const char* title, const char* empty) {
 }
 
 bool saveslot(s16 slot, const char* name) {
-  // Both files are written beside the slot's earlier ones and put in their place only when
-  // both are complete; the slot takes its name only when the configuration holds it too.
+  // The board, inside a level the copy of the temporary board, and the configuration with the
+  // slot's new name are all written beside the files they replace, and put in their places
+  // together only when all are complete: a save that fails leaves the slot as it was.
   char board[kBoardNameBytes], copy[kBoardNameBytes];
-  char board_side[kSideNameBytes], copy_side[kSideNameBytes];
   saveslotname(board, slot);
   saveslotmname(copy, slot);
-  usablesidefilename(board_side, sizeof board_side, board);
-  usablesidefilename(copy_side, sizeof copy_side, copy);
-  int code = write_board_file(board_side);
-  const bool in_level = code == 0 && file_exists(tempname);
-  if (in_level && !copyfile(tempname, copy_side)) code = build.err_board_write;
-  if (code == 0 && (!replacefile(board_side, board) || (in_level && !replacefile(copy_side, copy))))
-    code = build.err_board_create;
-  if (code != 0) {
-    pc::dos_delete(board_side);
-    pc::dos_delete(copy_side);
+  enum { kBoard, kCopy, kCfg };
+  std::array<SideFile, 3> files;
+  const auto give_up = [&files](int code) {
+    dropsidefiles(files);
     rexit(code);
-  }
+  };
+  if (const int code = write_board_side(files[kBoard], board)) give_up(code);
+  const bool in_level = file_exists(tempname);
+  if (in_level && (!opensidefile(files[kCopy], copy) || !copyinto(tempname, files[kCopy])))
+    give_up(build.err_board_write);
+
   char kept[kSaveNameBytes];
   std::copy(std::begin(savename[slot]), std::end(savename[slot]), kept);
   std::strncpy(savename[slot], name, kSaveNameBytes - 1);
   savename[slot][kSaveNameBytes - 1] = 0;
-  if (savecfg()) return true;
   // Without the name in the configuration the save could not be found after a restart.
+  const bool named = writecfgside(files[kCfg]);
+  std::size_t failed = 0;
+  if (named && placesidefiles(files, &failed)) {
+    if (!in_level) removesidefiles(copy);  // what a stopped save inside a level left
+    return true;
+  }
   std::copy(std::begin(kept), std::end(kept), savename[slot]);
-  return false;
+  if (!named || failed == kCfg) {
+    dropsidefiles(files);
+    return false;
+  }
+  rexit(build.err_board_create);
 }
 
 void savegame() {

@@ -197,25 +197,23 @@ void loadcfg() {
   pc::dos_close(handle);
 }
 
-bool savecfg() {
+bool writecfgside(SideFile& file) {
   std::array<u8, kCfgFileBytes> image;
   auto out = std::span(image);
   std::memcpy(out.data(), hiname, kNameTableBytes);
   scores_to_bytes(out.subspan<kNameTableBytes, kScoreTableBytes>());
   std::memcpy(out.data() + kNameTableBytes + kScoreTableBytes, savename, kSlotTableBytes);
   cfg_to_bytes(cf, out.last<kCfgRecordBytes>());
-
-  // Written beside the file and put in its place when whole, so a full disk keeps the old file.
-  const auto name = file_name();
-  std::array<char, kPathBytes + 20> side{};
-  usablesidefilename(side.data(), side.size(), name.data());
-  const int handle = pc::dos_create(side.data());
-  if (handle < 0) return false;
-  bool whole = pc::dos_write(handle, image.data(), u16(image.size())) == int(image.size());
-  if (pc::dos_close(handle) < 0) whole = false;
-  if (whole && replacefile(side.data(), name.data())) return true;
-  pc::dos_delete(side.data());
+  if (!opensidefile(file, file_name().data())) return false;
+  if (pc::dos_write(file.handle, image.data(), u16(image.size())) == int(image.size())) return true;
+  dropsidefiles(std::span(&file, 1));
   return false;
+}
+
+bool savecfg() {
+  // Written beside the file and put in its place when whole, so a full disk keeps the old file.
+  SideFile file;
+  return writecfgside(file) && placesidefiles(std::span(&file, 1));
 }
 
 void printhi_score(s16 mode, s32 score) {

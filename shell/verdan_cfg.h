@@ -1,6 +1,7 @@
 // Configuration file and high scores: the ten best scores with their names, the names of the
 // six save slots and the set-up record, kept together in one file of the data directory.
 #pragma once
+#include "game/copyfile.h"
 #include "game/defs.h"
 
 namespace rysa {
@@ -20,6 +21,9 @@ extern char savename[kSaveSlots][kSaveNameBytes];
 void loadcfg();
 // Writes the tables; false when the file could not be written whole (the old one is kept).
 bool savecfg();
+// Writes the tables into the configuration's side file, left open for placesidefiles: false
+// when it cannot be written whole (nothing is then left).
+bool writecfgside(SideFile& file);
 // Mode 0 draws the table into the control panel; mode 1 first enters the player's score and
 // asks for a name when it makes the table (an unnamed entry is taken back out).
 void printhi(s16 mode);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -633,12 +634,15 @@ TEST_F(BoardFile, FullDriveKeepsTheEarlierSaveAndItsName) {
 }
 
 // The slot's board and copy fit on the drive but the configuration does not: the player is told
-// the game was not saved, and the slot keeps its earlier name in memory and in the file, so
-// that a restart finds what the slot held.
+// the game was not saved, and the slot keeps its earlier board, copy and name in memory and in
+// the files, so that a restart finds what the slot held.
 TEST_F(BoardFile, AConfigurationThatDoesNotFitFailsTheSave) {
   hundred_objects_board();
   saveboard(tempname);
   const std::size_t slot_files = 2 * get("temp").size();
+  const Bytes old_board = {1, 2, 3}, old_copy = {4, 5};
+  put("ry1save.2", old_board);
+  put("ry1savem.2", old_copy);
   std::strcpy(savename[2], "OLD");
   savecfg();
   const Bytes cfg = get("rysa1.cfg");
@@ -651,8 +655,96 @@ TEST_F(BoardFile, AConfigurationThatDoesNotFitFailsTheSave) {
   EXPECT_EQ(exit_code_of([] { savegame(); }), std::nullopt);
   EXPECT_STREQ(savename[2], "OLD");
   EXPECT_EQ(get("rysa1.cfg"), cfg);
+  EXPECT_EQ(get("ry1save.2"), old_board);
+  EXPECT_EQ(get("ry1savem.2"), old_copy);
   EXPECT_STREQ(botmsg, "THE GAME WAS NOT SAVED!");
   EXPECT_FALSE(exists("rysa1.$$$"));
+  EXPECT_FALSE(exists("ry1save.$$$"));
+  EXPECT_FALSE(exists("ry1savem.$$$"));
+}
+
+// What the drive holds: each entry's kind and bytes, or where its link points.
+std::map<std::string, std::string> drive_state(const fs::path& drive) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(drive)) {
+    const fs::path p = e.path();
+    std::string& what = out[p.filename().string()];
+    if (fs::is_symlink(p)) {
+      what = "link to " + fs::read_symlink(p).string();
+    } else if (fs::is_directory(p)) {
+      what = "folder";
+    } else {
+      std::ifstream in(p, std::ios::binary);
+      what = "file " + std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  }
+  return out;
+}
+
+struct FailedSaveCase {
+  const char* what;
+  std::function<void(const fs::path& drive)> before;
+  std::optional<int> exit_code;  // nullopt: the player is told the game was not saved
+};
+
+// A save over a used slot from inside a level that cannot be completed leaves the slot's
+// board, its copy of the temporary board, the configuration with its name and everything else
+// on the drive exactly as they were, and says so.
+TEST_F(BoardFile, ASaveThatFailsLeavesTheDriveAsItWas) {
+  const FailedSaveCase cases[] = {
+      {"links at every side name of the configuration",
+       [](const fs::path& d) {
+         fs::create_symlink("/nowhere", d / "rysa1.$$$");
+         for (char c = '0'; c <= '9'; ++c) fs::create_symlink("/nowhere", d / (std::string("rysa1.$$") + c));
+       },
+       std::nullopt},
+      {"the configuration's place is a link", [](const fs::path& d) {
+         fs::remove(d / "rysa1.cfg");
+         fs::create_symlink("/nowhere", d / "rysa1.cfg");
+       },
+       std::nullopt},
+      {"the copy's place is a folder", [](const fs::path& d) {
+         fs::remove(d / "ry1savem.2");
+         fs::create_directory(d / "ry1savem.2");
+       },
+       build.err_board_create},
+      {"the board's place is a link", [](const fs::path& d) {
+         fs::remove(d / "ry1save.2");
+         fs::create_symlink("/nowhere", d / "ry1save.2");
+       },
+       build.err_board_create},
+      {"links at every side name of the copy",
+       [](const fs::path& d) {
+         fs::create_symlink("/nowhere", d / "ry1savem.$$$");
+         for (char c = '0'; c <= '9'; ++c) fs::create_symlink("/nowhere", d / (std::string("ry1savem.$$") + c));
+       },
+       build.err_board_write},
+  };
+  for (const FailedSaveCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    boot({});
+    fs::remove_all(drive_);
+    fs::create_directories(drive_);
+    fs::copy_file(fs::path(TEST_BINARY_DIR) / "drive" / "rysa1.sha", drive_ / "rysa1.sha");
+    put("ry1save.2", {1, 2, 3});
+    put("ry1savem.2", {4, 5});
+    std::strcpy(savename[2], "OLD");
+    savecfg();
+    make_board(8);
+    saveboard(tempname);
+    c.before(drive_);
+    const auto before = drive_state(drive_);
+    make_board(9);
+    botmsg[0] = 0;
+    choose(2);
+    type("NEW\r");
+    EXPECT_EQ(exit_code_of([] { savegame(); }), c.exit_code);
+    EXPECT_EQ(drive_state(drive_), before);
+    EXPECT_STREQ(savename[2], "OLD");
+    if (!c.exit_code) {
+      EXPECT_STREQ(botmsg, "THE GAME WAS NOT SAVED!");
+    }
+  }
 }
 
 // --- the sample boards ---

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "game/config.h"
+#include "game/copyfile.h"
 #include "game/macro.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
@@ -101,6 +103,90 @@ TEST_F(CutShortSave, ASavedGameInsideALevelIsNeverLost) {
   loadcfg();
   EXPECT_STREQ(savename[2], "NEW");
   EXPECT_EQ(get("ry1savem.2"), temp);
+}
+
+std::set<std::string> drive_entries(const fs::path& drive) {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(drive)) out.insert(e.path().filename().string());
+  return out;
+}
+
+// What stopped saves and restores leave beside their files, however much of it, neither stops
+// the next ones nor stays after them.
+TEST_F(CutShortSave, LeftoversOfStoppedSavesNeitherBlockNorStay) {
+  small_board(1);
+  ASSERT_EQ(trysaveboard("temp"), 0);
+  for (const char* name : {"ry1save.$$$", "ry1savem.$$$", "rysa1.$$$", "ry1save.$$4", "temp", "temp.$$$"})
+    for (int n = 0; n < 150; ++n) put(name + std::string(".~") + std::to_string(n), "");
+  for (const char* side : {"ry1save.$$$", "ry1savem.$$$", "rysa1.$$$", "ry1save.$$4", "rysa1.$$0", "temp.$$$"})
+    put(side, "left over");
+  small_board(2);
+  EXPECT_TRUE(saveslot(2, "LEVEL"));  // with the copy of the temporary board
+  EXPECT_EQ(get("ry1savem.2"), get("temp"));
+  pc::dos_delete("temp");  // a restore's copy of the temporary board
+  EXPECT_TRUE(copyfile("ry1savem.2", "temp"));
+  for (const char* side : {"ry1savem.$$$", "ry1savem.$$7"}) put(side, "left over");
+  fs::remove(drive_ / "temp");
+  EXPECT_TRUE(saveslot(3, "MAP"));  // on the map
+  EXPECT_EQ(trysaveboard("temp"), 0);  // into a level again
+  EXPECT_EQ(drive_entries(drive_),
+            (std::set<std::string>{"ry1save.2", "ry1savem.2", "ry1save.3", "rysa1.cfg", "temp"}));
+  loadcfg();
+  EXPECT_STREQ(savename[2], "LEVEL");
+  EXPECT_STREQ(savename[3], "MAP");
+}
+
+// A save inside a level stopped before each host step of putting its files in place (each
+// file's flush, each rename, the folder's flush): every file is its old one or its new one, and
+// the slot's board and copy come from one save but for a stop between their two renames. The
+// next save ends as a whole one does.
+TEST_F(CutShortSave, ASaveStoppedWhileItsFilesArePutInPlace) {
+  small_board(1);
+  ASSERT_EQ(trysaveboard("ry1save.2"), 0);
+  small_board(2);
+  ASSERT_EQ(trysaveboard("ry1savem.2"), 0);
+  std::strcpy(savename[2], "OLD");
+  ASSERT_TRUE(savecfg());
+  const FileStates before = file_states({drive_, {"ry1save.2", "ry1savem.2", "rysa1.cfg"}, {}, {}});
+  const auto prepare = [&] {
+    for (const auto& [name, bytes] : before) put(name, *bytes);
+    std::strcpy(savename[2], "OLD");
+    small_board(3);
+    ASSERT_EQ(trysaveboard("temp"), 0);
+    small_board(4);
+  };
+  const auto save = [] { EXPECT_TRUE(saveslot(2, "NEW")); };
+  const CutShort files{drive_, {"ry1save.2", "ry1savem.2", "rysa1.cfg"}, prepare, save};
+
+  int steps = 0;
+  prepare();
+  machine_->dos().set_replace_hook([&steps](pc::Dos::ReplaceStep) { ++steps; });
+  ASSERT_TRUE(run_cut_short(*machine_, save, 0));
+  const FileStates after = file_states(files);
+  ASSERT_EQ(steps, 7);  // three flushes, three renames, the folder
+  machine_->dos().set_replace_hook(nullptr);
+
+  for (int stop = 1; stop <= 7; ++stop) {
+    SCOPED_TRACE(stop);
+    prepare();
+    int step = 0;
+    machine_->dos().set_replace_hook([&step, stop](pc::Dos::ReplaceStep) {
+      if (++step == stop) throw pc::ProgramExit{254, true};
+    });
+    EXPECT_FALSE(run_cut_short(*machine_, save, 0)) << "not stopped";
+    machine_->dos().set_replace_hook(nullptr);
+    const FileStates now = file_states(files);
+    for (const auto& [name, bytes] : now) EXPECT_TRUE(bytes == before.at(name) || bytes == after.at(name)) << name;
+    const bool new_board = now.at("ry1save.2") == after.at("ry1save.2");
+    const bool new_copy = now.at("ry1savem.2") == after.at("ry1savem.2");
+    EXPECT_TRUE(new_board == new_copy || stop == 5) << "board and copy of two saves";
+    EXPECT_EQ(new_board, stop > 4);
+
+    prepare();
+    ASSERT_TRUE(run_cut_short(*machine_, save, 0));
+    EXPECT_EQ(file_states(files), after);
+    EXPECT_EQ(drive_entries(drive_), (std::set<std::string>{"ry1save.2", "ry1savem.2", "rysa1.cfg", "temp"}));
+  }
 }
 
 TEST_F(CutShortSave, TheConfigurationIsNeverLost) {

@@ -402,6 +402,45 @@ TEST(ChainBatch, AStopAtAnyCallLeavesTheOldFileOrTheNew) {
   EXPECT_GE(stop_at_each_call(m, c), 4);
 }
 
+struct SideNameCase {
+  const char* what;
+  void (*before)(const test::fs::path& dir);
+  std::set<std::string> kept;  // what stays beside the batch file
+};
+
+// Whatever holds the batch file's first side name, and whatever stopped launches left beside
+// it, the launch writes the batch file and leaves nothing of its own behind.
+TEST(ChainBatch, TakenOrLeftOverSideNamesNeverStopALaunch) {
+  const SideNameCase cases[] = {
+      {"a folder", [](const test::fs::path& d) { test::fs::create_directory(d / "rvfileb.$$$"); }, {"rvfileb.$$$"}},
+      {"a link", [](const test::fs::path& d) { test::fs::create_symlink("/nowhere", d / "rvfileb.$$$"); },
+       {"rvfileb.$$$"}},
+      {"left overs",
+       [](const test::fs::path& d) {
+         for (const char* side : {"rvfileb.$$$", "rvfileb.$$3"}) {
+           test::write_file(d / side, "rvfile1.EXE");
+           for (int n = 0; n < 150; ++n) test::write_file(d / (side + std::string(".~") + std::to_string(n)), "");
+         }
+       },
+       {}},
+  };
+  for (const SideNameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto dir = test::test_dir();
+    c.before(dir);
+    pc::MachineConfig config;
+    config.drive = dir;
+    pc::Machine m(config);
+    fill_names();
+    writebatch(2);
+    EXPECT_EQ(read_file(dir / "rvfileb.bat"), "rvfile2.EXE %1 %2 %3\r\nrvfilea.bat %1 %2 %3\r\n");
+    std::set<std::string> left;
+    for (const auto& e : test::fs::directory_iterator(dir))
+      if (e.path().filename() != "rvfileb.bat") left.insert(e.path().filename().string());
+    EXPECT_EQ(left, c.kept);
+  }
+}
+
 // A hard link under the batch file's name to a file outside the drive: that file keeps its
 // bytes.
 TEST(ChainBatch, AHardLinkedFileOutsideKeepsItsBytes) {

@@ -16,65 +16,12 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/video.h"
+#include "tests/pc/dos_fixture.h"
 
 namespace pc {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path make_temp_folder() {
-  std::string pattern = (fs::temp_directory_path() / "dos_test_XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
-void put_file(const fs::path& p, const std::string& contents) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << contents;
-}
-
-std::string host_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Reads the rest of a DOS file.
-std::string read_all(int handle) {
-  std::string out;
-  char buf[7];  // small on purpose: several reads
-  for (int n; (n = dos_read(handle, buf, sizeof buf)) > 0;) out.append(buf, std::size_t(n));
-  return out;
-}
-
-int write_text(int handle, std::string_view text) {
-  return dos_write(handle, text.data(), u16(text.size()));
-}
-
-// A machine whose drive is a fresh folder, with a second folder beside it that no name may
-// reach.
-class DosTest : public ::testing::Test {
- protected:
-  DosTest() : root_(make_temp_folder()), drive_(root_ / "drive"), outside_(root_ / "outside") {
-    fs::create_directories(drive_);
-    fs::create_directories(outside_);
-  }
-  ~DosTest() override {
-    machine_.reset();
-    fs::remove_all(root_);
-  }
-  void SetUp() override { start(MachineConfig{}); }
-
-  void start(MachineConfig cfg) {
-    machine_.reset();
-    cfg.drive = drive_;
-    machine_ = std::make_unique<Machine>(cfg);
-  }
-
-  fs::path root_, drive_, outside_;
-  std::unique_ptr<Machine> machine_;
-};
 
 // --- names ---
 
@@ -453,11 +400,7 @@ TEST_F(DosTest, ReplacePutsTheNewFileInPlaceWithOneRename) {
   for (bool flush : {false, true})
   for (const ReplaceCase& c : cases) {
     SCOPED_TRACE(c.what + std::string(flush ? ", flushed" : ""));
-    MachineConfig cfg;
-    cfg.flush_replaced = flush;
-    start(cfg);
-    fs::remove_all(drive_);
-    fs::create_directories(drive_);
+    start_empty(flush);
     put_file(outside_ / "precious", "precious");
     put_file(drive_ / "new.$$$", "new");
     put_file(drive_ / "save", "old");

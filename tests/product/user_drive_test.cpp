@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "host/options.h"
 #include "product/user_drive.h"
 
@@ -140,6 +142,38 @@ TEST(VolumeFiles, FilesOfTheUsersAndLinksAreKept) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(d.user / "map.ry1.part")));
   EXPECT_EQ(read_file(d.user / "ORDER.DOC"), "form v2");
   EXPECT_EQ(fs::hard_link_count(outside), 1u);
+}
+
+struct RecordCase {
+  const char* what;
+  void (*make)(const fs::path& record);
+};
+
+// A record of the volume files that is no plain file of a sensible size is not read: the
+// refresh says so, goes on as on a first start, and leaves a plain record.
+TEST(VolumeFiles, ARecordThatIsNoPlainFileIsNotRead) {
+  const RecordCase cases[] = {
+      {"a pipe", [](const fs::path& r) { ASSERT_EQ(::mkfifo(r.c_str(), 0644), 0); }},
+      {"a link to an endless device", [](const fs::path& r) { fs::create_symlink("/dev/zero", r); }},
+      {"a folder", [](const fs::path& r) { fs::create_directory(r); }},
+      {"a huge file", [](const fs::path& r) {
+         put(r, "");
+         fs::resize_file(r, std::uintmax_t(3) << 30);
+       }},
+  };
+  for (const RecordCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Drives d("record");
+    fs::create_directories(d.record.parent_path());
+    c.make(d.record);
+    const std::string notes = d.refresh();
+    EXPECT_NE(notes.find("rysa: " + d.record.string() + " is not a plain file"), std::string::npos) << notes;
+    EXPECT_EQ(read_file(d.user / "map.ry1"), "map v1");
+    if (fs::is_directory(d.record)) continue;  // a folder is not put aside
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(d.record)));
+    EXPECT_LT(fs::file_size(d.record), 1000u);
+    EXPECT_EQ(d.refresh(), "") << "the new record is read";
+  }
 }
 
 TEST(ProductDrive, PcDriveWinsAndIsUsedAsItIs) {
