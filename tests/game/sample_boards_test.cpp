@@ -1,8 +1,11 @@
-// The sample volumes' boards as built: each is a board of its own, and every level, start board
-// and map plays a song of the volume, whichever checkpoint Rysa comes in by.
+// The sample volumes' boards as built: each is a board of its own, every level, start board and
+// map plays a song of the volume, whichever checkpoint Rysa comes in by, and no text of a board
+// is printed over another. Volume 2's road leads into its levels in their order, each doorway
+// in its house under its label.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "board_reader.h"
+#include "draw_log.h"
 #include "handler_fixture.h"
 #include "pc/cmf.h"
 #include "shell/verdan_board.h"
@@ -69,11 +73,13 @@ TEST(SampleBoards, NoTwoBoardsAreAlike) {
   }
 }
 
-struct SampleBoardSongs : test::DrawingTest {
-  SampleBoardSongs() {
+// The sample boards in the test's drive, loaded as the game loads them.
+struct LoadedBoards : test::DrawingTest {
+  LoadedBoards() {
     for (const BuiltBoard& b : sample_boards()) copy_from_drive(b.name);
   }
 };
+struct SampleBoardSongs : LoadedBoards {};
 
 // The song a board plays when Rysa comes in at the checkpoint of level n, as the play loop
 // starts it: a "*" directive that names a song file of the volume.
@@ -105,6 +111,111 @@ TEST_F(SampleBoardSongs, EveryBoardButTheMenusPlaysASong) {
     SCOPED_TRACE(song);
     const std::vector<std::uint8_t> image = bytes(built() / song);
     EXPECT_TRUE(pc::cmf_header(image).has_value()) << "no song file";
+  }
+}
+
+// What an object of the loaded board prints on the play area when it is drawn: its words and
+// the rectangle their characters cover (right and bottom edges outside it).
+struct PrintedText {
+  std::string words;
+  int left, top, right, bottom;
+  bool overlaps(const PrintedText& o) const {
+    return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+  }
+};
+
+// The character cell of each font: as wide as the font's pitch, as high as its characters.
+struct FontCell {
+  s16 font;
+  int width, height;
+};
+constexpr FontCell kFontCells[] = {{1, 8, 8}, {2, 6, 6}};
+
+// Every text that the objects of the loaded board print in play, each where its own handler
+// prints it.
+std::vector<PrintedText> printed_texts() {
+  std::vector<PrintedText> texts;
+  test::DrawLog log;
+  for (s16 o = 0; o < numobjs; ++o) {
+    sendmsg(o, MSG_DRAW, 0);
+    for (const test::Drawn& d : log.take()) {
+      if (d.what != test::Drawn::Print || d.text.empty()) continue;
+      const auto cell = std::find_if(std::begin(kFontCells), std::end(kFontCells),
+                                     [&d](const FontCell& c) { return c.font == d.font; });
+      if (cell == std::end(kFontCells)) {
+        ADD_FAILURE() << "\"" << d.text << "\" in font " << d.font;
+        continue;
+      }
+      const int width = cell->width * int(d.text.size());
+      texts.push_back({d.text, d.x, d.y, d.x + width, d.y + cell->height});
+    }
+  }
+  return texts;
+}
+
+struct SampleBoardTexts : LoadedBoards {};
+
+TEST_F(SampleBoardTexts, NoTwoTextsOfABoardOverlap) {
+  size_t seen = 0;
+  for (const BuiltBoard& board : sample_boards()) {
+    SCOPED_TRACE(board.name);
+    loadboard(board.name.c_str());
+    const std::vector<PrintedText> texts = printed_texts();
+    seen += texts.size();
+    for (size_t i = 0; i < texts.size(); ++i) {
+      for (size_t j = i + 1; j < texts.size(); ++j) {
+        const PrintedText &a = texts[i], &b = texts[j];
+        EXPECT_FALSE(a.overlaps(b)) << "\"" << a.words << "\" at (" << a.left << ", " << a.top << ") and \""
+                                    << b.words << "\" at (" << b.left << ", " << b.top << ")";
+      }
+    }
+  }
+  EXPECT_GT(seen, 100u) << "the boards' texts were not printed";
+}
+
+// Volume 2's road: its doorways are the checkpoints that name a board, and each stands in a
+// house, under the label that names its level.
+struct Road : LoadedBoards {
+  Road() { loadboard("0.ry2"); }
+  static std::vector<s16> doorways() {
+    std::vector<s16> found;
+    for (s16 o = 1; o < numobjs; ++o) {
+      const objtype& c = objs[o];
+      if (c.kind == CHECKPT && c.text != nullptr && std::strchr("*#&!", c.text[0]) == nullptr)
+        found.push_back(o);
+    }
+    std::sort(found.begin(), found.end(), [](s16 a, s16 b) { return objs[a].x < objs[b].x; });
+    return found;
+  }
+  static std::string tile_name(int x, int y) { return tileinfo(bd[x][y]).name; }
+};
+
+TEST_F(Road, WalkingRightMeetsTheDoorwaysInLevelOrder) {
+  std::vector<int> levels;
+  for (s16 d : doorways()) {
+    levels.push_back(objs[d].cnt);
+    EXPECT_EQ(objs[d].text, std::to_string(objs[d].cnt) + ".ry2") << "doorway " << objs[d].cnt;
+  }
+  EXPECT_EQ(levels, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 10, 11}));
+}
+
+TEST_F(Road, EveryDoorwayStandsInItsHouseUnderItsLabel) {
+  const std::vector<PrintedText> labels = printed_texts();
+  for (s16 d : doorways()) {
+    const objtype& c = objs[d];
+    SCOPED_TRACE("doorway " + std::to_string(c.cnt) + " at x " + std::to_string(c.x));
+    // Open back wall where she stands in the doorway, a brick lintel over it.
+    const int row = c.y / 16;
+    for (int x = c.x / 16; x <= (c.x + c.xl - 1) / 16; ++x) {
+      EXPECT_EQ(tile_name(x, row), "BACKWALL");
+      EXPECT_EQ(tile_name(x, row - 1), "BACKWALL");
+      EXPECT_EQ(tile_name(x, row - 2), "BRICK");
+      EXPECT_EQ(tile_name(x, row - 3), "BRICK");
+    }
+    std::vector<std::string> over;
+    for (const PrintedText& t : labels)
+      if (t.left <= c.x && c.x + c.xl <= t.right && t.bottom <= 16 * (row - 3)) over.push_back(t.words);
+    EXPECT_EQ(over, std::vector<std::string>{"LEVEL " + std::to_string(c.cnt)});
   }
 }
 
