@@ -8,8 +8,9 @@ namespace rysa {
 
 // curlevel and loadboard: world/shell_services.h.
 
-// Writes a board file. The board goes into a new file beside `name` (extension ".$$$"), which
-// takes the place of the old one only when every write was whole. A file that cannot be
+// Writes a board file. The board goes into a new file beside `name` (extension ".$$$", or
+// another side name when that one is taken), which takes the place of the old one only when
+// every write was whole. A file that cannot be
 // created or put in place, or a write that fails or writes short (a full disk), ends the
 // program with the build's code; the old file is then kept.
 void saveboard(const char* name);
@@ -33,14 +34,15 @@ s16 loadgame();
 // The files of loadgame for slot 0-5: the slot's copy of the temporary board, when there is
 // one, becomes the temporary board, and the slot's board is loaded.
 void loadslot(s16 slot);
-// Saves the game into a chosen, named slot: the board and, inside a level, the copy of the
-// temporary board, each written beside the slot's earlier file and put in its place when both
-// are complete; the slot takes the name after that. A board that cannot be written ends the
-// program as saveboard does, with the earlier save and its name kept; a configuration that
-// cannot be written keeps the slot's earlier name and says the game was not saved.
+// Saves the game into a chosen, named slot: the board, inside a level the copy of the
+// temporary board, and the configuration with the slot's new name are each written beside
+// their earlier files and all put in place together once all are complete. A save that fails
+// leaves the slot's files and name as they were: a board or copy that cannot be written or put
+// in place ends the program as saveboard does; a configuration that cannot be written or put in
+// place says the game was not saved.
 void savegame();
 // The files of savegame for slot 0-5 and the name: false when the configuration could not be
-// written, the slot then keeping its earlier name (the player is told by savegame).
+// written, the slot then keeping its earlier files and name (the player is told by savegame).
 bool saveslot(s16 slot, const char* name);
 
 // File names of slot 0-5: the board, and the copy of the temporary board ("m." file).
