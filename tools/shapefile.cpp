@@ -19,6 +19,18 @@ constexpr int kMaxShapes = 255;
 constexpr u32 kMaxField = 0xFFFF;  // raw lengths and translated sizes are 16-bit fields
 constexpr int kPaletteEntries = 256;
 
+// "'keyword'" and the rest of a message, built by appending: gcc 12 warns falsely
+// (-Wrestrict) about "'" + std::string + "..." when it optimises.
+std::string quoted(std::string_view keyword, std::string_view rest) {
+  std::string s;
+  s.reserve(keyword.size() + rest.size() + 2);
+  s += '\'';
+  s += keyword;
+  s += '\'';
+  s += rest;
+  return s;
+}
+
 bool has_colour_table(const ShapeTable& t) { return !(t.flags & rysa::kFlagRawColours) && t.bits < 8; }
 
 u32 raw_length(const ShapeTable& t) {
@@ -221,7 +233,7 @@ class SourceReader {
   // Settings that shape the table come before any colour, shape or palette line.
   bool before_content(std::string_view keyword) {
     if (!content_started_) return true;
-    return fail("'" + std::string(keyword) + "' must come before colours and shapes");
+    return fail(quoted(keyword, " must come before colours and shapes"));
   }
 
   bool need_bits(std::string_view keyword) {
@@ -231,7 +243,7 @@ class SourceReader {
   }
 
   bool once(bool& seen, std::string_view keyword) {
-    if (seen) return fail("'" + std::string(keyword) + "' given twice");
+    if (seen) return fail(quoted(keyword, " given twice"));
     seen = true;
     return true;
   }
@@ -306,11 +318,13 @@ class SourceReader {
     if (w.size() != 3 && !(w.size() == 5 && w[3] == "at"))
       return fail("expected 'shape W H' or 'shape W H at N'");
     if (!need_bits("shape")) return false;
-    auto sw = number(w[1], 1, 255, "the width");
-    auto sh = sw ? number(w[2], 1, 255, "the height") : std::nullopt;
-    if (!sh) return false;
-    if (*sw * *sh > int(rysa::kMaxShapePixels)) return fail("a shape holds at most 4096 pixels");
-    if ((table_.flags & rysa::kFlagPlanar) && *sw % 8 != 0)
+    const std::optional<int> width = number(w[1], 1, 255, "the width");
+    if (!width) return false;
+    const std::optional<int> height = number(w[2], 1, 255, "the height");
+    if (!height) return false;
+    const int sw = *width, sh = *height;
+    if (sw * sh > int(rysa::kMaxShapePixels)) return fail("a shape holds at most 4096 pixels");
+    if ((table_.flags & rysa::kFlagPlanar) && sw % 8 != 0)
       return fail("the width of a planar shape must be a multiple of 8");
     size_t index = next_index_;
     if (w.size() == 5) {
@@ -321,14 +335,14 @@ class SourceReader {
     if (index >= size_t(kMaxShapes)) return fail("a table holds at most 255 shapes");
     if (index < given_.size() && given_[index])
       return fail("shape " + std::to_string(index) + " is given twice");
-    Shape s{*sw, *sh, {}};
-    s.pixels.reserve(size_t(*sw) * size_t(*sh));
+    Shape s{sw, sh, {}};
+    s.pixels.reserve(size_t(sw) * size_t(sh));
     const std::string what = "the rows of shape " + std::to_string(index);
-    for (int y = 0; y < *sh; ++y) {
+    for (int y = 0; y < sh; ++y) {
       std::string_view row;
       if (!next_content_line(row, what)) return false;
-      if (int(row.size()) != *sw)
-        return fail("a row of this shape has " + std::to_string(*sw) + " pixels, not " +
+      if (int(row.size()) != sw)
+        return fail("a row of this shape has " + std::to_string(sw) + " pixels, not " +
                     std::to_string(row.size()));
       for (char c : row) {
         const int v = pixel_value_[u8(c)];

@@ -121,21 +121,35 @@ TEST_F(Macros, ShiftHeldAFewFramesIsFiveBytes) {
   EXPECT_EQ(file("shift.mac"), (Bytes{0x04, 0x01, 0x04, 0x04, 0x00}));
 }
 
-TEST_F(Macros, TimeOf200FramesIsTwoBytesAndPlaysBackOnTime) {
-  recordmac("long.mac");
-  frames(202, [this](int n) {
-    if (n == 0) press(Key::LeftShift, true);
-    if (n == 200) press(Key::LeftShift, false);
-  });
-  macrecend();
-  ASSERT_EQ(file("long.mac"), (Bytes{0x04, 0x01, 0xC8, 0x01, 0x04, 0x00}));
+// Times below 128 take one byte, larger ones two; each plays back on its frame.
+TEST_F(Macros, TimesAroundTheOneByteLimitAreStoredAndPlayBackOnTime) {
+  struct Case {
+    int frames;  // Shift held from the first frame
+    Bytes file;
+  };
+  const Case cases[] = {
+      {127, {0x04, 0x01, 0x7F, 0x04, 0x00}},
+      {128, {0x04, 0x01, 0x80, 0x01, 0x04, 0x00}},
+      {200, {0x04, 0x01, 0xC8, 0x01, 0x04, 0x00}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frames << " frames");
+    recordmac("long.mac");
+    frames(c.frames + 2, [&](int n) {
+      if (n == 0) press(Key::LeftShift, true);
+      if (n == c.frames) press(Key::LeftShift, false);
+    });
+    macrecend();
+    ASSERT_EQ(file("long.mac"), c.file);
 
-  playmac("long.mac");
-  ASSERT_EQ(macplay, 1);
-  EXPECT_EQ(gamecount, 0);
-  const std::vector<Frame> played = frames(202, [](int) {});
-  for (int n = 0; n < 202; ++n) EXPECT_EQ(played[n].fire1, n < 200 ? 1 : 0) << "frame " << n;
-  EXPECT_EQ(macplay, 0);
+    playmac("long.mac");
+    ASSERT_EQ(macplay, 1);
+    EXPECT_EQ(gamecount, 0);
+    const std::vector<Frame> played = frames(c.frames + 2, [](int) {});
+    for (int n = 0; n < c.frames + 2; ++n)
+      EXPECT_EQ(played[n].fire1, n < c.frames ? 1 : 0) << "frame " << n;
+    EXPECT_EQ(macplay, 0);
+  }
 }
 
 TEST_F(Macros, ReplayReproducesEveryFrameAndTheRandomDraws) {

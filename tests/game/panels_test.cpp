@@ -222,14 +222,25 @@ struct Panels : ::testing::Test {
     machine->video().render(frame);
     host::write_png(std::filesystem::path(TEST_OUT_DIR) / (name + ".png"), frame);
   }
-  void at_ms(std::uint64_t ms, std::function<void()> fn) {
-    machine->scheduler().at(machine->now() + pc::ticks_from_ms(ms), std::move(fn));
+  pc::Scheduler::EventId at_ms(std::uint64_t ms, std::function<void()> fn) {
+    return machine->scheduler().at(machine->now() + pc::ticks_from_ms(ms), std::move(fn));
   }
   // A key typed at ms; held for 100 ms, so that a poll once a tick sees a held Shift.
   void key_at(std::uint64_t ms, Key k) {
     at_ms(ms, [this, k] { machine->keyboard().host_key(k, true); });
     at_ms(ms + 100, [this, k] { machine->keyboard().host_key(k, false); });
   }
+  // Enter at ms ends a viewer that the key under test left open, so that the case fails on its
+  // times instead of waiting for ever; end_rescue takes it back once the viewer has closed.
+  void rescue_at(std::uint64_t ms) {
+    rescue_ids = {at_ms(ms, [this] { machine->keyboard().host_key(Key::Enter, true); }),
+                  at_ms(ms + 100, [this] { machine->keyboard().host_key(Key::Enter, false); })};
+  }
+  void end_rescue() {
+    for (pc::Scheduler::EventId id : rescue_ids) machine->scheduler().cancel(id);
+    rescue_ids.clear();
+  }
+  std::vector<pc::Scheduler::EventId> rescue_ids;
   // A text as the library delivers it: text 1 of a library on the drive, opened as the program
   // opens it, and the current text (a block of the emulated memory).
   void set_text(const std::string& text) {
@@ -628,7 +639,9 @@ TEST_F(Panels, LongTextClosesOnEnterAndFireButNotSpace) {
     key_at(400, Key::Space);
     const pc::Ticks t0 = machine->now();
     key_at(800, closer);
+    rescue_at(2000);
     dotextmsg(1);
+    end_rescue();
     const double s = double(machine->now() - t0) / pc::kPitHz;
     EXPECT_GE(s, 0.79);
     EXPECT_LE(s, 1.0);
@@ -651,7 +664,9 @@ TEST_F(Panels, ShortTextIsCentredAndClosesOnSpaceEnterOrFireNotEscape) {
       shown = area_pixels(&area);
     });
     const pc::Ticks t0 = machine->now();
+    rescue_at(2000);
     dotextmsg(1);
+    end_rescue();
     EXPECT_GE(machine->now() - t0, pc::ticks_from_ms(600));
     EXPECT_LT(machine->now() - t0, pc::ticks_from_ms(800));
     EXPECT_EQ(textmsg, nullptr);  // freed

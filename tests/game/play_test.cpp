@@ -2,6 +2,7 @@
 // the quit question and the level directives (songs, macros, entering and leaving levels).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "tests/game/volume_run.h"
 #include "host/headless.h"
 #include "host/png_file.h"
+#include "pc/dos.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
@@ -30,6 +32,7 @@
 #include "shell/verdan_board.h"
 #include "shell/verdan_cfg.h"
 #include "shell/verdan_play.h"
+#include "tests/game/sound_log.h"
 #include "world/refresh.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
@@ -334,16 +337,71 @@ TEST_F(PlayLoop, DemoEndsWithItsMacroOrAtAKey) {
   }
 }
 
+// "*" asks for its song whatever plays; "#" only when no song plays (in the WORX build a song
+// always counts as playing).
 TEST_F(PlayLoop, SongDirectivesLeaveTheBoard) {
-  for (const char* directive : {"*song.cmf", "#song.cmf"}) {
-    SCOPED_TRACE(directive);
+  struct Case {
+    const char* directive;
+    bool asked_while_playing;
+  };
+  using Songs = std::vector<std::string>;
+  for (const Case& c : {Case{"*song.cmf", true}, Case{"#song.cmf", false}}) {
+    SCOPED_TRACE(c.directive);
     gameover = 0;
-    at_ms(200, [directive] { std::strcpy(newlevel, directive); });
+    const bool asked = c.asked_while_playing || sb_playing() == 0;
+    at_ms(200, [&] {
+      test::songs_asked().clear();
+      std::strcpy(newlevel, c.directive);
+    });
     quit_at(600);
     run_game();
     EXPECT_EQ(newlevel[0], 0);
     EXPECT_EQ(curlevel, std::string(mapboard));
+    EXPECT_EQ(test::songs_asked(), asked ? Songs{"song.cmf"} : Songs{});
   }
+}
+
+// The song of the checkpoint she starts at is asked for as the play starts.
+TEST_F(PlayLoop, TheStartingCheckpointsSongIsAskedForAsPlayStarts) {
+  const s16 c = findcheckpt(pl.level);
+  ASSERT_NE(c, 0);
+  if (objs[c].text != nullptr) pc::dos_free(objs[c].text);
+  const char song[] = "*start.cmf";
+  objs[c].text = static_cast<char*>(pc::dos_alloc(sizeof song));
+  ASSERT_NE(objs[c].text, nullptr);
+  std::memcpy(objs[c].text, song, sizeof song);
+  test::songs_asked().clear();
+  std::vector<std::string> asked_at_start;
+  at_ms(100, [&] { asked_at_start = test::songs_asked(); });
+  quit_at(300);
+  run_game();
+  EXPECT_EQ(asked_at_start, std::vector<std::string>{"start.cmf"});
+}
+
+// A restored game is shown around her restored position at once, not scrolled there.
+TEST_F(PlayLoop, RestoringCentresTheViewOnTheRestoredPlayer) {
+  const s16 saved_x = objs[0].x, saved_y = objs[0].y;
+  ASSERT_TRUE(saveslot(0, "TEST"));
+  lastslot = 0;
+  objs[0].x = s16(saved_x < 1024 ? saved_x + 1000 : saved_x - 1000);
+  const s16 want_x = s16(std::clamp((saved_x - scrnxs * 8) & ~7, 0, (128 - scrnxs) * 16));
+  const s16 want_y = s16(std::clamp(saved_y + 16 - scrnys * 8, 0, (65 - scrnys) * 16));
+  s16 away_x = 0, restored_x = 0, restored_y = 0, origin_x = 0, origin_y = 0;
+  at_ms(100, [&] { away_x = gamevp->originx; });
+  type_keys_at(200, {Key::R, Key::Enter});
+  at_ms(700, [&] {
+    restored_x = objs[0].x;
+    restored_y = objs[0].y;
+    origin_x = gamevp->originx;
+    origin_y = gamevp->originy;
+  });
+  quit_at(900);
+  run_game();
+  ASSERT_EQ(restored_x, saved_x);
+  ASSERT_EQ(restored_y, saved_y);
+  EXPECT_GT(std::abs(away_x - want_x), 500) << "the view did not start away from the saved place";
+  EXPECT_EQ(origin_x, want_x);
+  EXPECT_EQ(origin_y, want_y);
 }
 
 // Entering a level from the map and coming back: only the score (and on the way back the gems)
@@ -352,15 +410,16 @@ struct LevelCase {
   const char* name;
   s16 level;          // the number of the checkpoint touched on the map
   const char* board;  // the board it names
-  bool gem;           // a gem found in the level
+  s16 gems;           // gems found in the level
   bool checkpoint_stays;
 };
 
 TEST_F(PlayLoop, EnteringAndLeavingALevelCarriesScoreAndGems) {
-  for (const LevelCase& c : {LevelCase{"done", 1, "1.ry1", false, false},
-                             LevelCase{"gem found", 2, "2.ry1", true, false},
-                             LevelCase{"no gem", 2, "2.ry1", false, true},
-                             LevelCase{"no such checkpoint", 30, "1.ry1", false, true}}) {
+  for (const LevelCase& c : {LevelCase{"done", 1, "1.ry1", 0, false},
+                             LevelCase{"gem found", 2, "2.ry1", 1, false},
+                             LevelCase{"three gems found", 2, "2.ry1", 3, false},
+                             LevelCase{"no gem", 2, "2.ry1", 0, true},
+                             LevelCase{"no such checkpoint", 30, "1.ry1", 0, true}}) {
     SCOPED_TRACE(c.name);
     start_map();
     const s16 map_checkpoints = countobj(CHECKPT);
@@ -377,7 +436,7 @@ TEST_F(PlayLoop, EnteringAndLeavingALevelCarriesScoreAndGems) {
       entered = curlevel == std::string(c.board) && pl.level == c.level && pl.score == 70000 &&
                 fs::exists(drive / "temp") && newlevel[0] == 0;
       addscore(5, objs[0].x, objs[0].y);
-      if (c.gem) addinv(INV_GEM);
+      for (s16 i = 0; i < c.gems; ++i) addinv(INV_GEM);
       std::strcpy(newlevel, "!");
     });
     // The bottom line lasts 80 passes, counted once the level-entry text is gone.
@@ -389,7 +448,7 @@ TEST_F(PlayLoop, EnteringAndLeavingALevelCarriesScoreAndGems) {
     EXPECT_EQ(curlevel, std::string("temp"));
     EXPECT_FALSE(fs::exists(drive / "temp"));
     EXPECT_EQ(pl.score, 70005);
-    EXPECT_EQ(invcount(INV_GEM), c.gem ? 1 : 0);
+    EXPECT_EQ(invcount(INV_GEM), c.gems);
     EXPECT_EQ(countobj(CHECKPT), map_checkpoints - (c.checkpoint_stays ? 0 : 1));
     if (c.checkpoint_stays && gate != 0) {
       EXPECT_EQ(pl.level, 0);

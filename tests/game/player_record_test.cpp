@@ -302,6 +302,7 @@ TEST_F(PlayerRecord, OuchHurtsKillsOrSparesThePlayer) {
     EXPECT_EQ(pl.hurt, c.hurt ? 1 : 0);
     EXPECT_EQ(statmodflg, c.hurt ? CELL_MARKS : 0);
     EXPECT_EQ(p.y, c.want_y);
+    EXPECT_EQ(countobj(EXPL1), c.dies ? 10 : 0) << "pieces of debris";
     if (c.dies) {
       EXPECT_EQ(p.kind, PLAYER);
       EXPECT_EQ(p.xl, 16);

@@ -375,6 +375,27 @@ TEST_F(RefreshTest, ChangedCellIsDrawnOnBothPagesThenUnmarked) {
   }
 }
 
+// Page-flipped: the objects are drawn from the last to the first, so that she (object 0) is
+// drawn last, over whatever stands in front of her.
+TEST_F(RefreshTest, PagedRefreshDrawsTheObjectsLastToFirstWithThePlayerOnTop) {
+  setup(kModeVga, true, 400, 200);
+  const s16 px = objs[0].x, py = objs[0].y;
+  const s16 over = add_apple(s16(px + 2), s16(py + 10));
+  const s16 apart = add_apple(s16(px + 60), py);
+  const int page = pagedraw;
+  refresh(1);
+  EXPECT_EQ(drawn, (std::vector<s16>{apart, over, 0}));
+  // Her pixels under the apple, on the screen.
+  const int x0 = gamevp->x + px - gamevp->originx, y0 = gamevp->y + py - gamevp->originy;
+  int hidden = 0;
+  for (int j = 10; j < 10 + apple_sprite.h; ++j)
+    for (int i = 2; i < 2 + apple_sprite.w; ++i) {
+      const int colour = player_sprite.at(i, j);
+      if (colour != 0) hidden += pixel(x0 + i, y0 + j, page) != colour;
+    }
+  EXPECT_EQ(hidden, 0) << "pixels of hers under the apple";
+}
+
 // A hit shows the panel's hurt background on one frame, then the normal panel on both pages.
 TEST_F(RefreshTest, HurtFlagAsksForThePanelOnTheNextTwoFrames) {
   setup(kModeEga, true);

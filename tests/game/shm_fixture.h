@@ -44,6 +44,14 @@ inline void put16(Bytes& b, size_t at, unsigned v) {
 inline unsigned get16(const Bytes& b, size_t at) { return b[at] | (b[at + 1] << 8); }
 inline unsigned get32(const Bytes& b, size_t at) { return get16(b, at) | (get16(b, at + 2) << 16); }
 
+// The code the error exit reports for each shape-table failure: the WORX build's own numbers,
+// 9 for every one in the Sound Blaster build.
+enum class ShapeFailure { TranslateMemory, ScratchMemory, Header, RawMemory, Overflow };
+inline int code_of(ShapeFailure f) {
+  constexpr int worx[] = {100, 101, 102, 103, 199};
+  return build.kind == BuildKind::Worx ? worx[int(f)] : 9;
+}
+
 class ShmTest : public ::testing::Test {
  protected:
   static constexpr const char* kFile = "test.sha";

@@ -210,7 +210,7 @@ TEST_F(ShmTest, DoWithoutChangeOnlyTakesAndGivesBackTheScratchBuffer) {
   EXPECT_EQ(pc::dos_free_memory(), kScratchCost);
 
   ASSERT_NE(pc::dos_alloc(1), nullptr);  // now one paragraph too few
-  expect_fatal([] { shm_do(); }, build.err_shape_scratch_memory);
+  expect_fatal([] { shm_do(); }, code_of(ShapeFailure::ScratchMemory));
 }
 
 TEST_F(ShmTest, OutOfMemoryForARawOrATranslatedTableIsFatal) {
@@ -222,8 +222,9 @@ TEST_F(ShmTest, OutOfMemoryForARawOrATranslatedTableIsFatal) {
     u32 left;
     int code;
   };
-  for (const Case& c : {Case{kScratchCost + raw_cost - 16, build.err_shape_raw_memory},
-                        Case{kScratchCost + raw_cost + translated_cost - 16, build.err_shape_translate_memory}}) {
+  for (const Case& c :
+       {Case{kScratchCost + raw_cost - 16, code_of(ShapeFailure::RawMemory)},
+        Case{kScratchCost + raw_cost + translated_cost - 16, code_of(ShapeFailure::TranslateMemory)}}) {
     start({});
     begin(kModeVga);
     shm_init(kFile);
@@ -248,6 +249,7 @@ TEST_F(ShmTest, DamagedTablesAreRefused) {
   // A 255 x 16 shape whose height becomes 17: its 4335 pixels are in the table.
   const Bytes big = file_of({table_of(3, 8, 0, {shape_of(255, 16, Bytes(4080, 1)), shape_of(255, 1, Bytes(255, 2))})});
   const size_t big_shape0 = get32(big, 3 * 4) + 12;
+  const int overflow = code_of(ShapeFailure::Overflow), header = code_of(ShapeFailure::Header);
   struct Case {
     const char* why;
     std::function<void(Bytes&)> damage;
@@ -259,27 +261,27 @@ TEST_F(ShmTest, DamagedTablesAreRefused) {
          f = big;
          f[big_shape0 + 1] = 17;
        },
-       build.err_shape_overflow},
-      {"bits 0", [&](Bytes& f) { f[at + 9] = 0; }, build.err_shape_overflow},
-      {"bits 9", [&](Bytes& f) { f[at + 9] = 9; }, build.err_shape_overflow},
-      {"count past the end", [&](Bytes& f) { f[at] = 3; }, build.err_shape_overflow},
-      {"rows past the end", [&](Bytes& f) { f[shape0 + 1] = 3; }, build.err_shape_overflow},
-      {"length cuts the colour table", [&](Bytes& f) { put16(f, len_at, 40); }, build.err_shape_overflow},
-      {"length cuts the header", [&](Bytes& f) { put16(f, len_at, 5); }, build.err_shape_overflow},
+       overflow},
+      {"bits 0", [&](Bytes& f) { f[at + 9] = 0; }, overflow},
+      {"bits 9", [&](Bytes& f) { f[at + 9] = 9; }, overflow},
+      {"count past the end", [&](Bytes& f) { f[at] = 3; }, overflow},
+      {"rows past the end", [&](Bytes& f) { f[shape0 + 1] = 3; }, overflow},
+      {"length cuts the colour table", [&](Bytes& f) { put16(f, len_at, 40); }, overflow},
+      {"length cuts the header", [&](Bytes& f) { put16(f, len_at, 5); }, overflow},
       // The data must end below the size plus 16: a size 16 short makes it end right there.
       {"VGA size 16 short", [&](Bytes& f) { put16(f, at + 7, get16(f, at + 7) - 16); },
-       build.err_shape_overflow},
+       overflow},
       {"directory beyond the size",
        [&](Bytes& f) {
          put16(f, at + 7, 0);
          f[at] = 5;
        },
-       build.err_shape_overflow},
+       overflow},
       {"length past the file", [&](Bytes& f) { put16(f, len_at, get16(f, len_at) + 1); },
-       build.err_shape_header},
-      {"offset past the file", [&](Bytes& f) { put16(f, 3 * 4, 0x4000); }, build.err_shape_header},
-      {"offset beyond 2 GB", [&](Bytes& f) { f[3 * 4 + 3] = 0x90; }, build.err_shape_header},
-      {"header cut", [&](Bytes& f) { f.resize(700); }, build.err_shape_header},
+       header},
+      {"offset past the file", [&](Bytes& f) { put16(f, 3 * 4, 0x4000); }, header},
+      {"offset beyond 2 GB", [&](Bytes& f) { f[3 * 4 + 3] = 0x90; }, header},
+      {"header cut", [&](Bytes& f) { f.resize(700); }, header},
   };
   for (const Case& c : cases) {
     start({});

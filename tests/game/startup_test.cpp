@@ -17,10 +17,12 @@
 #include "host/png_file.h"
 #include "pc/api.h"
 #include "pc/console.h"
+#include "pc/machine.h"
 #include "pc/program.h"
 #include "pc/video.h"
 #include "shell/rvol.h"
 #include "shell/verdan.h"
+#include "tests/game/sound_log.h"
 #include "tests/game/volume_run.h"
 
 namespace rysa {
@@ -273,6 +275,24 @@ TEST_P(StartupInMode, LoadingWindow) {
   ASSERT_EQ(pc::run_program(m, show_loading_window, {"RYSA1"}), 0);
   host::write_png(out / "loading.png", g_loading);
   EXPECT_EQ(classify(g_loading), Screen::Loading) << "picture in " << out;
+}
+
+// The fades of the screen transitions, each with its own sound.
+TEST(ScreenTransitions, FadeInPlaysSound22AndFadeOutSound21) {
+  pc::Machine m;
+  x_ourmode = kModeVga;
+  gr_init();
+  default_vgapal(vgapal);
+  using Sounds = std::vector<test::SoundCall>;
+  test::sounds_played().clear();
+  fin();
+  EXPECT_EQ(test::sounds_played(), (Sounds{{1, 22}}));
+  EXPECT_EQ(m.video().dac(15)[0], 61) << "not faded in";
+  test::sounds_played().clear();
+  fout();
+  EXPECT_EQ(test::sounds_played(), (Sounds{{1, 21}}));
+  EXPECT_EQ(m.video().dac(15)[0], 0) << "not faded out";
+  gr_exit();
 }
 
 // The windows laid out at start-up; the level window depends on the mode.

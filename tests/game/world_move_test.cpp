@@ -294,8 +294,17 @@ TEST_F(WorldMove, TrybreakwallBreaksEveryWallCellUnderTheWiderRectangle) {
   EXPECT_EQ(bd[5][5], cleared);
   EXPECT_EQ(bd[6][5], cleared);
   EXPECT_EQ(bd[7][5], BREAKABLE);
+  // One burst of 5 pieces, at the first cell broken.
+  EXPECT_EQ(countobj(EXPL1), 5);
+  for (s16 d = 1; d < numobjs; ++d) {
+    if (objs[d].kind == EXPL1) {
+      EXPECT_EQ(objs[d].x, 80);
+      EXPECT_EQ(objs[d].y, 80);
+    }
+  }
   EXPECT_EQ(trybreakwall(o, 80, 80), 0);
   EXPECT_EQ(trybreakwall(o, -40, -40), 0);  // off the board: nothing read or written
+  EXPECT_EQ(countobj(EXPL1), 5);
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
-// The update tick: the active list, update and touch messages, redraw marks, the bottom line.
+// The update tick: the active list, update and touch messages, redraw marks, the bottom line,
+// the tiles' animation step near the view and the tiles' touches.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "handler_fixture.h"
 #include "pc/machine.h"
 #include "shell/verdan.h"
 #include "world/refresh.h"
 #include "world/rinfo.h"
 #include "world/rman.h"
+#include "world/robj.h"
 
 namespace rysa {
 namespace {
@@ -292,6 +296,52 @@ TEST_F(WorldTick, BottomLineStaysOneTickLongerThanItsTime) {
   bottime = 5;
   updbotmsg();
   EXPECT_EQ(bottime, 5);  // an empty line leaves the time alone
+}
+
+// The volume's tiles: lava steps on odd frame counts, splashing water notes the contact.
+struct TileTick : test::HandlerTest {};
+
+TEST_F(TileTick, AnimationReachesTheViewsLastColumnAndRowAndNoFurther) {
+  struct Case {
+    const char* what;
+    s16 ox, oy;  // the view's origin (20 by 10 cells)
+    s16 c, r;
+    bool steps;
+  };
+  const Case cases[] = {
+      {"first cell", 0, 0, 0, 0, true},
+      {"last column and row", 0, 0, 20, 10, true},
+      {"a column beyond", 0, 0, 21, 10, false},
+      {"a row beyond", 0, 0, 20, 11, false},
+      {"last column and row, off the cell grid", 72, 37, 24, 12, true},
+      {"left of the view", 72, 37, 3, 5, false},
+      {"above the view", 72, 37, 10, 1, false},
+      {"the board's last cell", 1808, 864, 127, 63, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (auto& column : bd)
+      for (u16& cell : column) cell = 0;
+    bd[c.c][c.r] = 400;
+    vp.originx = c.ox;
+    vp.originy = c.oy;
+    gamecount = 1;
+    updbkgnd();
+    EXPECT_EQ(bd[c.c][c.r], c.steps ? 401 | CELL_MARKS : 400);
+  }
+}
+
+TEST_F(TileTick, TouchesReachTheTilesUnlessSheRisesOrDies) {
+  for (s16 stat : {0, 4, 5}) {
+    SCOPED_TRACE("state " + std::to_string(stat));
+    place_player(100, 100);  // cells 6 and 7, rows 6 to 8
+    objs[0].stat = stat;
+    bd[7][8] = 410;
+    lastwater = 0;
+    gamecount = 50;
+    touchbkgnd(0);
+    EXPECT_EQ(lastwater, stat == 0 ? 50 : 0);
+  }
 }
 
 }  // namespace

@@ -364,6 +364,8 @@ TEST_F(SbSound, CardScanGivesEachFlagZeroOrOne) {
       EXPECT_EQ(pc::ct_io_addx, 0x220);
     }
     EXPECT_EQ(xclockrate, c.vocflag ? 333 : 64);
+    // Digital sound turns the card's speaker on; nothing else does.
+    EXPECT_EQ(m().dsp().speaker_on(), c.vocflag == 1);
     // Without digital sound the speaker sequences are loaded.
     EXPECT_EQ(soundmac[4] != nullptr, c.vocflag == 0);
     snd_exit();
