@@ -1,5 +1,6 @@
 // The sample volumes' shape files as the game loads them: every table the start-up wants is
-// there in every mode, the fonts are complete, and the pictures fit the places drawn into.
+// there in every mode, the fonts are complete and no two of their characters alike, and the
+// pictures fit the places drawn into.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,6 +130,48 @@ TEST_F(ArtTest, FontsHoldEveryCharacterAtTheirPitch) {
       EXPECT_NE(pixels(f.table, a), pixels(f.table, ' ')) << "cursor frame " << a;
       for (int b = a + 1; b <= 8; ++b)
         EXPECT_NE(pixels(f.table, a), pixels(f.table, b)) << "cursor frames " << a << ", " << b;
+    }
+  }
+}
+
+// No character of a font reads as another: every two differ in several pixels of ink (text
+// colour or shade; EGA and VGA draw both in one colour, and so does CGA without a background).
+// Capitals and digits, which the help, story and pages are written in, differ in at least
+// `words` pixels; two other printable characters, often told apart by a dot or a tail, in
+// `others`.
+TEST_F(ArtTest, EveryTwoCharactersOfAFontDifferInSeveralPixels) {
+  load(1, kModeVga);
+  struct Font {
+    int table;
+    int first, last;  // the shapes of the characters
+    char first_char;  // the character of shape `first`
+    int words, others;
+  };
+  constexpr Font kFonts[] = {
+      {1, '!', '~', '!', 5, 3},
+      {2, '!', '~', '!', 5, 3},
+      {4, 0, 9, '0', 4, 4},  // the score's digits: a 3 by 5 cell leaves room for four
+  };
+  auto ink = [](int t, int i) {
+    std::vector<bool> on;
+    for (u8 v : pixels(t, i)) on.push_back(v == 1 || v == 2);
+    return on;
+  };
+  auto word_char = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+  for (const Font& f : kFonts) {
+    for (int a = f.first; a <= f.last; ++a) {
+      const std::vector<bool> ink_a = ink(f.table, a);
+      const char char_a = char(f.first_char + (a - f.first));
+      for (int b = a + 1; b <= f.last; ++b) {
+        const std::vector<bool> ink_b = ink(f.table, b);
+        ASSERT_EQ(ink_a.size(), ink_b.size());
+        int differ = 0;
+        for (size_t p = 0; p < ink_a.size(); ++p) differ += ink_a[p] != ink_b[p];
+        const char char_b = char(f.first_char + (b - f.first));
+        const int least = word_char(char_a) && word_char(char_b) ? f.words : f.others;
+        EXPECT_GE(differ, least) << "font " << f.table << ": '" << char_a << "' and '" << char_b
+                                 << "' differ in " << differ << " pixels";
+      }
     }
   }
 }
@@ -352,7 +395,7 @@ TEST_F(ArtTest, RendersASampleScreenInEachMode) {
     }
     for (int i = 0; i < 5; ++i) drawshape(&play, s16(0xE1C + i), s16(16 + 18 * i), 104);
     fontcolor(&play, 3, -1);
-    for (int d = 0; d < 10; ++d) drawshape(&play, s16(0x400 + d), s16(110 + 4 * d), 110);
+    for (int d = 0; d < 10; ++d) drawshape(&play, s16(0x400 + d), s16(110 + 4 * d), 100);
     drawshape(&play, 0x501, 110, 124);
     wintype loading;
     defwin(&loading, 19, 130, 6, 1, 0, 0, 2);
