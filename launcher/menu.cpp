@@ -237,8 +237,8 @@ void fadeaway() {
 
 void writebatch(int a) {
   // Written beside the old file and put in its place when whole: a stop at any moment leaves
-  // the one or the other.
-  // The side file stays open until it is in place, so that no other program takes its name.
+  // the one or the other. The side file stays open until it is in place, so that no other
+  // program takes its name.
   const std::string& name = filenames[5];
   char side[kSideFileNameBytes];
   usablesidefilename(side, sizeof side, name.c_str());
