@@ -118,12 +118,21 @@ bool replacefile(const char* side, const char* name) {
 bool opensidefile(SideFile& file, const char* name) {
   std::strncpy(file.name, name, sizeof file.name - 1);
   file.name[sizeof file.name - 1] = 0;
-  usablesidefilename(file.side, sizeof file.side, file.name);
-  file.handle = pc::dos_create(file.side);
-  return file.handle >= 0;
+  for (const char* extension : kSideExtensions) {
+    side_with(file.side, sizeof file.side, file.name, extension);
+    if (same_name(file.side, file.name)) continue;
+    // Made new, so that two programs never write one side file; one that a stopped save left
+    // is cleared away first, one that a program writes is passed by.
+    file.handle = pc::dos_create_new(file.side);
+    if (file.handle == -pc::kDosFileExists && pc::dos_delete(file.side) == 0)
+      file.handle = pc::dos_create_new(file.side);
+    if (file.handle >= 0) return true;
+  }
+  file.handle = -1;
+  return false;
 }
 
-bool placesidefiles(std::span<SideFile> files, std::size_t* failed) {
+bool placesidefiles(std::span<SideFile> files, PlaceFault* fault) {
   std::vector<pc::DosMove> moves;
   std::vector<std::size_t> file_of_move;
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -131,19 +140,28 @@ bool placesidefiles(std::span<SideFile> files, std::size_t* failed) {
     moves.push_back({files[i].side, files[i].name});
     file_of_move.push_back(i);
   }
-  std::size_t at = 0;
-  if (pc::dos_replace_all(moves, &at) < 0) {
-    dropsidefiles(files);
-    if (failed && at < file_of_move.size()) *failed = file_of_move[at];
+  pc::DosReplaceFault at;
+  if (const int result = pc::dos_replace_all(moves, &at); result < 0) {
+    if (fault) *fault = {at.move < file_of_move.size() ? file_of_move[at.move] : 0, result, at.undone};
+    // Where a name could not get its old file back, that file may wait under a side name.
+    if (at.undone)
+      dropsidefiles(files);
+    else
+      closesidefiles(files);
     return false;
   }
+  // Closed at once: another program may wait to put its own files in their place.
+  closesidefiles(files);
+  for (SideFile& f : files) removesidefiles(f.name);
+  return true;
+}
+
+void closesidefiles(std::span<SideFile> files) {
   for (SideFile& f : files) {
     if (f.handle < 0) continue;
     pc::dos_close(f.handle);
     f.handle = -1;
-    removesidefiles(f.name);
   }
-  return true;
 }
 
 void dropsidefiles(std::span<SideFile> files) {

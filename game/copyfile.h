@@ -15,8 +15,8 @@ bool copyfile(const char* src, const char* dst);
 // gives itself.
 void sidefilename(char* out, std::size_t size, const char* name);
 // The side file to write now: sidefilename's, unless a folder, a link or a device has that
-// name or another program is writing it; then the first of the extensions ".$$0" to ".$$9"
-// that is free or a plain file no program writes. A side file left by a save that was cut
+// name or a program (this one too) is writing it; then the first of the extensions ".$$0" to
+// ".$$9" that is free or a plain file no program writes. A side file left by a save that was cut
 // short is written over, so it never stops a save.
 void usablesidefilename(char* out, std::size_t size, const char* name);
 // Removes the side files of `name` that a stopped save left (plain files no program writes).
@@ -34,16 +34,26 @@ struct SideFile {
   char side[kSideFileNameBytes] = "";
   int handle = -1;  // open on the side file until it is put in place or dropped
 };
-// Creates the side file of `name`: false when it cannot be created.
+// Creates the side file of `name`, made new under the first of its side names that no other
+// program writes: false when none can be created.
 bool opensidefile(SideFile& file, const char* name);
 // Copies src into the open side file: true when src was read to its end and every write was
 // whole.
 bool copyinto(const char* src, SideFile& file);
+// Why placesidefiles failed.
+struct PlaceFault {
+  std::size_t file = 0;  // the file at fault
+  int error = 0;         // minus the DOS error
+  bool undone = true;    // every name holds its old file
+};
 // Puts every open side file in place of its name at once (pc::dos_replace_all) and removes the
 // side files that stopped saves left beside those names. True when all took their place; else
-// every name keeps its old file and the side files are deleted. The side files are closed
-// either way. `failed`, when given, receives the index of the file at fault.
-bool placesidefiles(std::span<SideFile> files, std::size_t* failed = nullptr);
+// every name keeps its old file and the side files are deleted, but where an old file could
+// not be put back (`undone` false): then nothing is deleted. The side files are closed either
+// way.
+bool placesidefiles(std::span<SideFile> files, PlaceFault* fault = nullptr);
+// Closes the side files that are open.
+void closesidefiles(std::span<SideFile> files);
 // Closes and deletes the side files that are open: a save given up.
 void dropsidefiles(std::span<SideFile> files);
 

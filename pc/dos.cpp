@@ -49,6 +49,7 @@ Dos::Dos(Machine& m)
       drive_free_(m.config().drive_free),
       printer_offline_(m.config().printer_offline),
       flush_replaced_(m.config().flush_replaced),
+      sharing_wait_(m.config().sharing_wait),
       budget_(m.config().conventional_memory > m.config().program_size
                   ? m.config().conventional_memory - m.config().program_size
                   : 0) {
@@ -115,6 +116,7 @@ void Dos::release_since(const Holdings& before) {
 
 int dos_open(std::string_view name, int mode) { return dos_call().open(name, mode); }
 int dos_create(std::string_view name) { return dos_call().create(name); }
+int dos_create_new(std::string_view name) { return dos_call().create_new(name); }
 int dos_read(int handle, void* buf, u16 count) { return dos_call().read(handle, buf, count); }
 int dos_write(int handle, const void* buf, u16 count) {
   return dos_call().write(handle, buf, count);
@@ -130,8 +132,8 @@ int dos_rename(std::string_view from, std::string_view to) {
 int dos_replace(std::string_view from, std::string_view to) {
   return dos_call().replace(from, to);
 }
-int dos_replace_all(std::span<const DosMove> moves, std::size_t* failed) {
-  return dos_call().replace_all(moves, failed);
+int dos_replace_all(std::span<const DosMove> moves, DosReplaceFault* fault) {
+  return dos_call().replace_all(moves, fault);
 }
 s32 dos_file_length(int handle) { return dos_call().file_length(handle); }
 

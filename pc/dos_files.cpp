@@ -1,10 +1,11 @@
 // DOS file services on the drive folder.
-#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -15,45 +16,30 @@
 #include <unistd.h>
 
 #include "pc/dos.h"
+#include "pc/dos_host.h"
 
 namespace pc {
 
+namespace dosfs {
+
+void HostFd::reset() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
 namespace {
 
-// A host file descriptor that closes itself.
-class HostFd {
- public:
-  HostFd() = default;
-  explicit HostFd(int fd) : fd_(fd) {}
-  ~HostFd() { reset(); }
-  HostFd(const HostFd&) = delete;
-  HostFd& operator=(const HostFd&) = delete;
-  HostFd& operator=(HostFd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  int fd_ = -1;
-};
-
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+}  // namespace
 
 std::string lowered(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = lower(c);
   return out;
 }
+
+namespace {
 
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -81,11 +67,7 @@ bool valid_component(std::string_view part) {
 }
 
 // A DOS name taken apart: the folders below the root and the file.
-struct DosName {
-  std::vector<std::string> folders;
-  std::string file;
-  bool printer = false;
-};
+}  // namespace
 
 // 0, or minus the DOS error for a name that is malformed or leaves the drive.
 int parse(std::string_view name, DosName& out) {
@@ -180,10 +162,39 @@ int dos_error(int err) {
     case EMFILE:
     case ENFILE:
       return -kDosTooManyOpenFiles;
+    case EXDEV:
+      return -kDosNotSameDevice;
     default:
       return -kDosAccessDenied;
   }
 }
+
+// 0 when the open file is a plain file, and for writing one that no other name shares: a hard
+// link made from outside the drive would let a write land outside it. Reads through such a
+// link are let be: they change nothing.
+int check_open_file(int fd, bool writing) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -kDosAccessDenied;
+  if (writing && st.st_nlink > 1) return -kDosAccessDenied;
+  return 0;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+HostFd open_to_look(int dir_fd, const std::string& entry) {
+  return HostFd(::openat(dir_fd, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+}
+
+bool names_file(int dir_fd, const std::string& entry, const struct stat& st) {
+  struct stat named {};
+  return ::fstatat(dir_fd, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(named, st);
+}
+
+}  // namespace dosfs
+
+using namespace dosfs;
+
+namespace {
 
 // Writes all of buf; the bytes written, or minus the DOS error when none were.
 int write_all(int fd, const void* buf, u16 count) {
@@ -202,118 +213,6 @@ int write_all(int fd, const void* buf, u16 count) {
   return done;
 }
 
-// 0 when the open file is a plain file, and for writing one that no other name shares: a hard
-// link made from outside the drive would let a write land outside it. Reads through such a
-// link are let be: they change nothing.
-int check_open_file(int fd, bool writing) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -kDosAccessDenied;
-  if (writing && st.st_nlink > 1) return -kDosAccessDenied;
-  return 0;
-}
-
-// The name a create gives its new file for the moment before it takes its place: the file's
-// name, ".~", the process and a count, so no other program uses it at the same time.
-std::string fresh_name(const std::string& host_name) {
-  static std::atomic<unsigned> count{0};
-  return host_name + ".~" + std::to_string(::getpid()) + "." + std::to_string(count++);
-}
-
-// Whether `entry` is a name fresh_name gave for `host_name`: ".~" and digits and dots after it.
-bool is_fresh_name_of(std::string_view entry, const std::string& host_name) {
-  if (entry.size() <= host_name.size() + 2 || entry.substr(0, host_name.size()) != host_name) return false;
-  std::string_view rest = entry.substr(host_name.size());
-  if (rest.substr(0, 2) != ".~") return false;
-  for (char c : rest.substr(2))
-    if ((c < '0' || c > '9') && c != '.') return false;
-  return true;
-}
-
-bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// Removes `entry` when it is a plain file that no program holds (its creator was stopped
-// before it took its place).
-void remove_if_left_over(int dir_fd, const std::string& entry) {
-  HostFd fd(::openat(dir_fd, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  struct stat held {}, named {};
-  if (!fd.ok() || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode)) return;
-  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return;  // its creator is at work
-  if (::fstatat(dir_fd, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(held, named))
-    ::unlinkat(dir_fd, entry.c_str(), 0);
-}
-
-void remove_left_over_fresh_files(int dir_fd, const std::string& host_name) {
-  int copy = ::dup(dir_fd);
-  if (copy < 0) return;
-  DIR* dir = ::fdopendir(copy);
-  if (!dir) {
-    ::close(copy);
-    return;
-  }
-  ::rewinddir(dir);
-  std::vector<std::string> found;
-  while (const dirent* e = ::readdir(dir))
-    if (is_fresh_name_of(e->d_name, host_name)) found.emplace_back(e->d_name);
-  ::closedir(dir);
-  for (const std::string& entry : found) remove_if_left_over(dir_fd, entry);
-}
-
-// A new, empty file put under `host_name` by one rename, so that an old file of that name (and
-// every other name it has) keeps its bytes and the name is never missing. The file is locked
-// while its descriptor is open: it is being written. The descriptor, or minus the DOS error.
-int create_new_file(int dir_fd, const std::string& host_name) {
-  remove_left_over_fresh_files(dir_fd, host_name);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string fresh = fresh_name(host_name);
-    HostFd fd(::openat(dir_fd, fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!fd.ok() && errno == EEXIST) {
-      remove_if_left_over(dir_fd, fresh);
-      continue;
-    }
-    if (!fd.ok()) return dos_error(errno);
-    // Another create may take a fresh file for a left-over one until it is locked; it then
-    // removes it, and this one starts again.
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
-    if (::renameat(dir_fd, fresh.c_str(), dir_fd, host_name.c_str()) != 0) {
-      if (errno == ENOENT) continue;
-      const int err = dos_error(errno);
-      ::unlinkat(dir_fd, fresh.c_str(), 0);
-      return err;
-    }
-    return fd.release();
-  }
-  return -kDosAccessDenied;
-}
-
-// Makes the file's bytes and its folder's entries durable; false when the disk says no.
-bool flush_file(int dir_fd, const std::string& entry) {
-  HostFd file(::openat(dir_fd, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  return file.ok() && check_open_file(file.get(), false) == 0 && ::fsync(file.get()) == 0;
-}
-
-// The two ends of a rename: the folders, the plain file to move, and the entry that the new
-// name has now, if any.
-struct Move {
-  DosName old_name, new_name;
-  HostFd old_dir, new_dir;
-  std::string entry;
-  std::optional<std::string> existing;
-};
-
-int find_move(const std::filesystem::path& drive, std::string_view from, std::string_view to, Move& m) {
-  if (int err = parse(from, m.old_name)) return err;
-  if (int err = parse(to, m.new_name)) return err;
-  if (m.old_name.printer || m.new_name.printer) return -kDosAccessDenied;
-  if (int err = open_folder(drive, m.old_name, m.old_dir)) return err;
-  if (int err = open_folder(drive, m.new_name, m.new_dir)) return err;
-  std::optional<std::string> entry = find_entry(m.old_dir.get(), m.old_name.file);
-  if (!entry) return -kDosFileNotFound;
-  if (int err = check_plain_file(m.old_dir.get(), *entry)) return err;
-  m.entry = *entry;
-  m.existing = find_entry(m.new_dir.get(), m.new_name.file);
-  return 0;
-}
-
 }  // namespace
 
 Dos::Handle* Dos::find(int handle) {
@@ -330,7 +229,7 @@ int Dos::free_slot() const {
 }
 
 bool Dos::written_elsewhere(int dir_fd, const std::string& entry) const {
-  HostFd fd(::openat(dir_fd, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  HostFd fd = open_to_look(dir_fd, entry);
   struct stat file {};
   if (!fd.ok() || ::fstat(fd.get(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
   for (const Handle& h : handles_) {
@@ -338,6 +237,31 @@ bool Dos::written_elsewhere(int dir_fd, const std::string& entry) const {
     if (h.device == Device::kFile && ::fstat(h.fd, &held) == 0 && same_file(held, file)) return false;
   }
   return ::flock(fd.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+bool Dos::written_here(int fd) const {
+  struct stat file {};
+  if (::fstat(fd, &file) != 0) return false;
+  for (const Handle& h : handles_) {
+    struct stat held {};
+    if (h.device == Device::kFile && h.access != kDosRead && ::fstat(h.fd, &held) == 0 && same_file(held, file))
+      return true;
+  }
+  return false;
+}
+
+bool Dos::written_here(int dir_fd, const std::string& entry) const {
+  HostFd fd = open_to_look(dir_fd, entry);
+  return fd.ok() && written_here(fd.get());
+}
+
+int Dos::with_sharing_retries(const std::function<int()>& call) const {
+  const auto deadline = std::chrono::steady_clock::now() + sharing_wait_;
+  for (;;) {
+    const int result = call();
+    if (result != -kDosSharingViolation || std::chrono::steady_clock::now() >= deadline) return result;
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+  }
 }
 
 int Dos::open(std::string_view name, int mode) {
@@ -355,9 +279,15 @@ int Dos::open(std::string_view name, int mode) {
   HostFd dir;
   if (int err = open_folder(drive_, parsed, dir)) return err;
   std::optional<std::string> entry = find_entry(dir.get(), parsed.file);
+  if (!entry) {
+    // An old file that a stopped replace left aside under a kept name goes back to its name.
+    clear_left_overs(dir.get(), lowered(parsed.file));
+    entry = find_entry(dir.get(), parsed.file);
+  }
   if (!entry) return -kDosFileNotFound;
   if (int err = check_plain_file(dir.get(), *entry)) return err;
-  if ((sharing == kDosDenyAll || sharing == kDosDenyWrite) && written_elsewhere(dir.get(), *entry))
+  if ((sharing == kDosDenyAll || sharing == kDosDenyWrite) &&
+      (written_elsewhere(dir.get(), *entry) || written_here(dir.get(), *entry)))
     return -kDosSharingViolation;
   static constexpr int kHostAccess[] = {O_RDONLY, O_WRONLY, O_RDWR};
   // Not blocking: a FIFO put there after the check must not stop the machine.
@@ -369,6 +299,12 @@ int Dos::open(std::string_view name, int mode) {
 }
 
 int Dos::create(std::string_view name) {
+  return with_sharing_retries([&] { return create_file(name, true); });
+}
+
+int Dos::create_new(std::string_view name) { return create_file(name, false); }
+
+int Dos::create_file(std::string_view name, bool replace) {
   DosName parsed;
   if (int err = parse(name, parsed)) return err;
   int slot = free_slot();
@@ -380,12 +316,13 @@ int Dos::create(std::string_view name) {
   HostFd dir;
   if (int err = open_folder(drive_, parsed, dir)) return err;
   std::optional<std::string> entry = find_entry(dir.get(), parsed.file);
+  if (entry && !replace) return -kDosFileExists;
   if (entry) {
     if (int err = check_plain_file(dir.get(), *entry)) return err;
     if (written_elsewhere(dir.get(), *entry)) return -kDosSharingViolation;
   }
   std::string host_name = entry ? *entry : lowered(parsed.file);
-  int fd = create_new_file(dir.get(), host_name);
+  int fd = create_new_file(dir.get(), host_name, replace);
   if (fd < 0) return fd;
   handles_[std::size_t(slot)] = {Device::kFile, fd, kDosReadWrite};
   return slot;
@@ -489,89 +426,11 @@ int Dos::remove(std::string_view name) {
   HostFd dir;
   if (int err = open_folder(drive_, parsed, dir)) return err;
   std::optional<std::string> entry = find_entry(dir.get(), parsed.file);
-  remove_left_over_fresh_files(dir.get(), entry ? *entry : lowered(parsed.file));
+  clear_left_overs(dir.get(), entry ? *entry : lowered(parsed.file));
   if (!entry) return -kDosFileNotFound;
   if (int err = check_plain_file(dir.get(), *entry)) return err;
-  if (written_elsewhere(dir.get(), *entry)) return -kDosSharingViolation;
+  if (written_elsewhere(dir.get(), *entry) || written_here(dir.get(), *entry)) return -kDosSharingViolation;
   if (::unlinkat(dir.get(), entry->c_str(), 0) != 0) return dos_error(errno);
-  return 0;
-}
-
-int Dos::rename(std::string_view from, std::string_view to) {
-  Move m;
-  if (int err = find_move(drive_, from, to, m)) return err;
-  // The same file under another case of its name may be renamed; any other name in use may not.
-  bool same = m.existing && m.existing == m.entry && m.old_name.folders == m.new_name.folders;
-  if (m.existing && !same) return -kDosAccessDenied;
-  std::string host_name = lowered(m.new_name.file);
-  if (::renameat(m.old_dir.get(), m.entry.c_str(), m.new_dir.get(), host_name.c_str()) != 0)
-    return dos_error(errno);
-  return 0;
-}
-
-int Dos::replace(std::string_view from, std::string_view to) {
-  const DosMove move{from, to};
-  return replace_all(std::span(&move, 1), nullptr);
-}
-
-int Dos::replace_all(std::span<const DosMove> moves, std::size_t* failed) {
-  std::vector<Move> ms(moves.size());
-  std::vector<std::string> target(moves.size());
-  std::vector<bool> was_new(moves.size()), exchanged(moves.size());
-  const auto fail = [failed](std::size_t i, int err) {
-    if (failed) *failed = i;
-    return err;
-  };
-  for (std::size_t i = 0; i < moves.size(); ++i) {
-    Move& m = ms[i];
-    if (int err = find_move(drive_, moves[i].from, moves[i].to, m)) return fail(i, err);
-    if (m.existing) {
-      if (int err = check_plain_file(m.new_dir.get(), *m.existing)) return fail(i, err);
-      if (written_elsewhere(m.new_dir.get(), *m.existing)) return fail(i, -kDosSharingViolation);
-    }
-    if (written_elsewhere(m.old_dir.get(), m.entry)) return fail(i, -kDosSharingViolation);
-    was_new[i] = !m.existing;
-    target[i] = m.existing ? *m.existing : lowered(m.new_name.file);
-  }
-  for (std::size_t i = 0; i < ms.size(); ++i) {
-    step(ReplaceStep::kFlushFile);
-    if (flush_replaced_ && !flush_file(ms[i].old_dir.get(), ms[i].entry)) return fail(i, -kDosWriteFault);
-  }
-
-  // Each rename but the last exchanges the two names where the drive can, so that it can be
-  // taken back; the old file then waits under the new one's name until all are done.
-  for (std::size_t i = 0; i < ms.size(); ++i) {
-    const Move& m = ms[i];
-    const char* to = target[i].c_str();
-    step(ReplaceStep::kRename);
-    int done = -1;
-    if (!was_new[i] && i + 1 < ms.size()) {
-      done = ::renameat2(m.old_dir.get(), m.entry.c_str(), m.new_dir.get(), to, RENAME_EXCHANGE);
-      exchanged[i] = done == 0;
-    }
-    // A drive that cannot exchange names gets a plain rename, which cannot be taken back.
-    if (done != 0 && (was_new[i] || i + 1 == ms.size() || errno == EINVAL || errno == ENOSYS))
-      done = ::renameat(m.old_dir.get(), m.entry.c_str(), m.new_dir.get(), to);
-    if (done == 0) continue;
-    const int err = dos_error(errno);
-    for (std::size_t j = i; j-- > 0;) {
-      const Move& back = ms[j];
-      const char* placed = target[j].c_str();
-      if (exchanged[j])
-        ::renameat2(back.old_dir.get(), back.entry.c_str(), back.new_dir.get(), placed, RENAME_EXCHANGE);
-      else if (was_new[j])
-        ::renameat(back.new_dir.get(), placed, back.old_dir.get(), back.entry.c_str());
-    }
-    return fail(i, err);
-  }
-  step(ReplaceStep::kFlushFolder);
-  for (std::size_t i = 0; flush_replaced_ && i < ms.size(); ++i) {
-    bool flushed = false;
-    for (std::size_t j = 0; j < i; ++j) flushed = flushed || ms[j].new_name.folders == ms[i].new_name.folders;
-    if (!flushed) ::fsync(ms[i].new_dir.get());
-  }
-  for (std::size_t i = 0; i < ms.size(); ++i)
-    if (exchanged[i]) ::unlinkat(ms[i].old_dir.get(), ms[i].entry.c_str(), 0);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // The emulated PC: virtual time, ports, memory, interrupts and the devices.
 #pragma once
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -75,6 +76,9 @@ struct MachineConfig {
   // cut leaves the old file or the new one (the hosts ask for it; a stopped program leaves one
   // or the other without it, and tests and fuzz rigs go faster).
   bool flush_replaced = false;
+  // How long a create or a replace that meets another program's file tries again before it
+  // reports a sharing violation.
+  std::chrono::milliseconds sharing_wait{1000};
   Host* host = nullptr;
 };
 

@@ -371,16 +371,19 @@ bool saveslot(s16 slot, const char* name) {
   savename[slot][kSaveNameBytes - 1] = 0;
   // Without the name in the configuration the save could not be found after a restart.
   const bool named = writecfgside(files[kCfg]);
-  std::size_t failed = 0;
-  if (named && placesidefiles(files, &failed)) {
+  PlaceFault fault;
+  if (named && placesidefiles(files, &fault)) {
     if (!in_level) removesidefiles(copy);  // what a stopped save inside a level left
     return true;
   }
   std::copy(std::begin(kept), std::end(kept), savename[slot]);
-  if (!named || failed == kCfg) {
+  if (!named) {
     dropsidefiles(files);
     return false;
   }
+  // Nothing changed: the configuration could not take its place, or another program's save
+  // was in the way until the wait ran out.
+  if (fault.undone && (fault.file == kCfg || fault.error == -pc::kDosSharingViolation)) return false;
   rexit(build.err_board_create);
 }
 

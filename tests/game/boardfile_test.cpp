@@ -38,12 +38,16 @@
 #include "world/rman.h"
 #include "world/refresh.h"
 #include "world/rplayer.h"
+#include "tests/drive_shim.h"
 
 namespace rysa {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<u8>;
+
+// A board with a pattern of tiles and marks, Rysa and a player record worth keeping.
+void make_board(int salt);
 
 class BoardFile : public ::testing::Test {
  protected:
@@ -100,6 +104,20 @@ class BoardFile : public ::testing::Test {
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
   bool exists(const std::string& name) { return fs::exists(drive_ / name); }
+  // A fresh drive whose slot 2 holds an earlier save named "OLD", and a temporary board: the
+  // player is inside a level.
+  void slot_saved_inside_a_level() {
+    boot({});
+    fs::remove_all(drive_);
+    fs::create_directories(drive_);
+    fs::copy_file(fs::path(TEST_BINARY_DIR) / "drive" / "rysa1.sha", drive_ / "rysa1.sha");
+    put("ry1save.2", {1, 2, 3});
+    put("ry1savem.2", {4, 5});
+    std::strcpy(savename[2], "OLD");
+    savecfg();
+    make_board(8);
+    saveboard(tempname);
+  }
 
   // Runs body as a program; the exit code that rexit shows, or nullopt when body returns.
   std::optional<int> exit_code_of(std::function<void()> body) {
@@ -722,16 +740,7 @@ TEST_F(BoardFile, ASaveThatFailsLeavesTheDriveAsItWas) {
   };
   for (const FailedSaveCase& c : cases) {
     SCOPED_TRACE(c.what);
-    boot({});
-    fs::remove_all(drive_);
-    fs::create_directories(drive_);
-    fs::copy_file(fs::path(TEST_BINARY_DIR) / "drive" / "rysa1.sha", drive_ / "rysa1.sha");
-    put("ry1save.2", {1, 2, 3});
-    put("ry1savem.2", {4, 5});
-    std::strcpy(savename[2], "OLD");
-    savecfg();
-    make_board(8);
-    saveboard(tempname);
+    slot_saved_inside_a_level();
     c.before(drive_);
     const auto before = drive_state(drive_);
     make_board(9);
@@ -745,6 +754,38 @@ TEST_F(BoardFile, ASaveThatFailsLeavesTheDriveAsItWas) {
       EXPECT_STREQ(botmsg, "THE GAME WAS NOT SAVED!");
     }
   }
+}
+
+// A save from inside a level whose last rename (the configuration's) fails keeps the slot's
+// board, its copy and its name byte for byte, on a drive as it is and on drives that cannot
+// exchange names, link a second name or lock; a second failure, in putting a file back, ends
+// the game but never deletes the earlier save's board.
+TEST_F(BoardFile, ASaveWhoseLastRenameFailsKeepsTheSlotOnEveryDrive) {
+  ASSERT_TRUE(drive_shim::linked());
+  for (const drive_shim::Drive& drive : drive_shim::kDrives)
+    for (const bool put_back_fails : {false, true}) {
+      SCOPED_TRACE(drive.what + std::string(put_back_fails ? ", putting back fails" : ""));
+      slot_saved_inside_a_level();
+      const auto before = drive_state(drive_);
+      make_board(9);
+      botmsg[0] = 0;
+      choose(2);
+      type("NEW\r");
+      drive_shim::Setting refusals(drive.refusals);
+      drive_shim::Setting failing("DRIVE_SHIM_FAIL", put_back_fails ? "rysa1.cfg,ry1save.2@2" : "rysa1.cfg");
+      const std::optional<int> code = exit_code_of([] { savegame(); });
+      EXPECT_STREQ(savename[2], "OLD");
+      if (!put_back_fails) {
+        EXPECT_EQ(code, std::nullopt);
+        EXPECT_STREQ(botmsg, "THE GAME WAS NOT SAVED!");
+        EXPECT_EQ(drive_state(drive_), before);
+        continue;
+      }
+      EXPECT_EQ(code, build.err_board_create);
+      int old_boards = 0;
+      for (const auto& [name, what] : drive_state(drive_)) old_boards += what == "file \x01\x02\x03";
+      EXPECT_EQ(old_boards, 1) << "the earlier save's board is on the drive";
+    }
 }
 
 // --- the sample boards ---

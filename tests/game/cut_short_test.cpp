@@ -116,8 +116,10 @@ std::set<std::string> drive_entries(const fs::path& drive) {
 TEST_F(CutShortSave, LeftoversOfStoppedSavesNeitherBlockNorStay) {
   small_board(1);
   ASSERT_EQ(trysaveboard("temp"), 0);
-  for (const char* name : {"ry1save.$$$", "ry1savem.$$$", "rysa1.$$$", "ry1save.$$4", "temp", "temp.$$$"})
-    for (int n = 0; n < 150; ++n) put(name + std::string(".~") + std::to_string(n), "");
+  // New files of stopped creates, beside the side files and the names they were to take.
+  for (const char* name : {"ry1save.$$$", "ry1savem.$$$", "rysa1.$$$", "ry1save.$$4", "temp", "temp.$$$", "ry1save.2",
+                           "ry1savem.2", "rysa1.cfg", "ry1save.3"})
+    for (int n = 0; n < 150; ++n) put(name + std::string(".~4711.") + std::to_string(n), "");
   for (const char* side : {"ry1save.$$$", "ry1savem.$$$", "rysa1.$$$", "ry1save.$$4", "rysa1.$$0", "temp.$$$"})
     put(side, "left over");
   small_board(2);

@@ -419,7 +419,7 @@ TEST(ChainBatch, TakenOrLeftOverSideNamesNeverStopALaunch) {
        [](const test::fs::path& d) {
          for (const char* side : {"rvfileb.$$$", "rvfileb.$$3"}) {
            test::write_file(d / side, "rvfile1.EXE");
-           for (int n = 0; n < 150; ++n) test::write_file(d / (side + std::string(".~") + std::to_string(n)), "");
+           for (int n = 0; n < 150; ++n) test::write_file(d / (side + std::string(".~4711.") + std::to_string(n)), "");
          }
        },
        {}},
