@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,10 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "game/build.h"
 #include "game/config.h"
@@ -754,6 +759,28 @@ TEST_F(BoardFile, ASaveThatFailsLeavesTheDriveAsItWas) {
       EXPECT_STREQ(botmsg, "THE GAME WAS NOT SAVED!");
     }
   }
+}
+
+// Another program writes the slot's board for longer than a save waits: nothing is changed,
+// the player is told the game was not saved, and plays on.
+TEST_F(BoardFile, ASaveThatAnotherProgramHoldsUpIsNotMadeAndPlayGoesOn) {
+  slot_saved_inside_a_level();
+  pc::MachineConfig cfg;
+  cfg.sharing_wait = std::chrono::milliseconds(50);
+  boot(cfg);
+  loadcfg();
+  const auto before = drive_state(drive_);
+  const int other = ::open((drive_ / "ry1save.2").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  make_board(9);
+  botmsg[0] = 0;
+  choose(2);
+  type("NEW\r");
+  EXPECT_EQ(exit_code_of([] { savegame(); }), std::nullopt);
+  ::close(other);
+  EXPECT_STREQ(botmsg, "THE GAME WAS NOT SAVED!");
+  EXPECT_STREQ(savename[2], "OLD");
+  EXPECT_EQ(drive_state(drive_), before);
 }
 
 // A save from inside a level whose last rename (the configuration's) fails keeps the slot's

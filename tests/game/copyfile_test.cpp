@@ -198,6 +198,29 @@ TEST_F(CopyFile, UsableSideNameSkipsFoldersAndLinks) {
   }
 }
 
+// A side file this program writes is not taken for a free one: two files whose side names
+// are the same get two side files.
+TEST_F(CopyFile, ASideFileThisProgramWritesIsPassedBy) {
+  const int mine = pc::dos_create("game.$$$");
+  ASSERT_GE(mine, 0);
+  char out[80];
+  usablesidefilename(out, sizeof out, "game.sav");
+  EXPECT_STREQ(out, "game.$$0");
+  pc::dos_close(mine);
+  SideFile first, second;
+  ASSERT_TRUE(opensidefile(first, "game.one"));
+  ASSERT_TRUE(opensidefile(second, "game.two"));
+  EXPECT_STREQ(first.side, "game.$$$");
+  EXPECT_STREQ(second.side, "game.$$0");
+  put("game.one", "old one");
+  EXPECT_EQ(pc::dos_write(first.handle, "one", 3), 3);
+  EXPECT_EQ(pc::dos_write(second.handle, "two", 3), 3);
+  SideFile both[] = {first, second};
+  EXPECT_TRUE(placesidefiles(both));
+  EXPECT_EQ(get("game.one"), "one");
+  EXPECT_EQ(get("game.two"), "two");
+}
+
 TEST_F(CopyFile, ReplaceFilePutsTheNewFileInPlace) {
   put("new.$$$", "new");
   put("game.sav", "old");
