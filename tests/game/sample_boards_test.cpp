@@ -1,7 +1,7 @@
 // The sample volumes' boards as built: each is a board of its own, every level, start board and
 // map plays a song of the volume, whichever checkpoint Rysa comes in by, and no text of a board
 // is printed over another. Volume 2's road leads into its levels in their order, each doorway
-// in its house under its label.
+// in its house under its label, and its ladder is climbed by a player who reacts late.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -216,6 +216,81 @@ TEST_F(Road, EveryDoorwayStandsInItsHouseUnderItsLabel) {
     for (const PrintedText& t : labels)
       if (t.left <= c.x && c.x + c.xl <= t.right && t.bottom <= 16 * (row - 3)) over.push_back(t.words);
     EXPECT_EQ(over, std::vector<std::string>{"LEVEL " + std::to_string(c.cnt)});
+  }
+}
+
+// The road played tick by tick from the doorway of level 7, where she comes back from that
+// level, towards the ladder to the doorways of levels 10 and 11. The ladder is the one that
+// stands between the doorways of levels 7 and 8.
+struct RoadFromLevel7 : Road {
+  s16 ladder = -1;  // its x
+  int roofs = 0;    // the top of the houses' lintels
+  s16 entered = 0;  // the first level she went into
+
+  RoadFromLevel7() {
+    const std::vector<s16> d = doorways();
+    const objtype &seven = objs[d[6]], &eight = objs[d[7]];
+    for (int x = seven.x / 16; x < eight.x / 16 && ladder < 0; ++x)
+      if (tile_name(x, seven.y / 16) == "NIGHTLADDER") ladder = s16(16 * x);
+    roofs = 16 * (seven.y / 16 - 3);
+  }
+  // The board as loaded, and Rysa risen in the doorway.
+  void start() {
+    loadboard("0.ry2");
+    pl.level = 7;
+    p_reenter(0);
+    for (int i = 0; i < 33; ++i) step(0, 0);
+    newlevel[0] = 0;  // the board's song, taken
+    entered = 0;
+  }
+  void step(s16 dx, s16 dy) {
+    dx1 = dx;
+    dy1 = dy;
+    tick();
+    if (entered == 0 && (pl.level != 7 || newlevel[0] != 0)) entered = pl.level;
+  }
+  // Right held until she is `steps` steps of 8 pixels past the ladder (before it if negative).
+  void walk_right_until(int steps) {
+    for (int i = 0; i < 100 && objs[0].x < ladder + 8 * steps && entered == 0; ++i) step(1, 0);
+  }
+  // Up held at the ladder, after a walk to it; true once her feet are above the roofs.
+  bool climbs() {
+    for (int i = 0; i < 150 && entered == 0; ++i) {
+      if (objs[0].y + objs[0].yl < roofs) return true;
+      step(objs[0].x < ladder ? 1 : objs[0].x > ladder ? -1 : 0, objs[0].x == ladder ? -1 : 0);
+    }
+    return false;
+  }
+};
+
+// She walks 8 pixels a tick, about 150 a second: a player who lets go of Right up to half a
+// second after she passed the ladder is still on the road, walks back and climbs.
+TEST_F(RoadFromLevel7, LettingGoOfRightLateLeavesRoomToComeBackToTheLadder) {
+  ASSERT_GE(ladder, 0) << "no ladder between the doorways of levels 7 and 8";
+  for (int steps = -3; steps <= 9; ++steps) {
+    SCOPED_TRACE("Right let go at x " + std::to_string(ladder + 8 * steps));
+    start();
+    walk_right_until(steps);
+    for (int i = 0; i < 10; ++i) step(0, 0);
+    EXPECT_EQ(objs[0].x, ladder + 8 * steps);
+    EXPECT_TRUE(climbs()) << "at (" << objs[0].x << ", " << objs[0].y << ")";
+    EXPECT_EQ(entered, 0) << "went in at level " << entered;
+  }
+}
+
+// Up pressed as she comes up to the ladder, with Right still held for a third of a second
+// after: she takes hold of the ladder and waits there, and climbs once Right is let go.
+TEST_F(RoadFromLevel7, UpWithRightStillHeldTakesHoldOfTheLadder) {
+  ASSERT_GE(ladder, 0) << "no ladder between the doorways of levels 7 and 8";
+  for (int steps = -3; steps <= -1; ++steps) {
+    SCOPED_TRACE("Up pressed at x " + std::to_string(ladder + 8 * steps));
+    start();
+    walk_right_until(steps);
+    for (int i = 0; i < 6 - steps; ++i) step(1, -1);
+    EXPECT_EQ(objs[0].x, ladder);
+    EXPECT_LT(objs[0].y, objs[findcheckpt(7)].y - 16) << "not on the ladder";
+    EXPECT_TRUE(climbs()) << "at (" << objs[0].x << ", " << objs[0].y << ")";
+    EXPECT_EQ(entered, 0) << "went in at level " << entered;
   }
 }
 

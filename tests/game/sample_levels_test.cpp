@@ -225,13 +225,13 @@ const Journey kJourneys[] = {
          {"up_into_level_11", Up, 100, at_checkpoint(11)},
      }},
     // Volume 2's road: the doorways of levels 10 and 11 lie beyond that of level 8, the last;
-    // from the doorway of level 7 up the ladder, over the roof of 8's house and on to 10,
-    // without going in at 8.
+    // from the doorway of level 7 up the ladder, along the bridge, over the roof of 8's house
+    // and on to 10, without going in at 8.
     {"0.ry2",
      2,
      7,
      {
-         {"to_the_ladder", Right, 100, [] { return objs[0].x == 1104; }},
+         {"to_the_ladder", Right, 100, [] { return objs[0].x == 1056; }},
          {"up_the_ladder", Up, 100, [] { return objs[0].y <= 120; }},
          {"onto_the_roof", Right, 100, [] { return objs[0].y == 128 && objs[0].stat == 0; }},
          {"over_it_to_level_10", Right, 200, at_checkpoint(10)},

@@ -119,6 +119,35 @@ TEST(CatalogPages, TheLogoHasALetterForEachLetterOfTheName) {
   EXPECT_EQ(letters, int(std::string("BRIGHTFEN").size()));
 }
 
+// The title page tells how many more games the catalog holds: as many as it has pages that
+// offer a game, each with its price and a list of what it plays on (rows that start with the
+// bullet, character FAh).
+TEST(CatalogPages, TheTitlePageCountsTheGamePages) {
+  pc::Machine m;
+  int game_pages = 0;
+  for (const CrunchedPage& page : catalogpages) {
+    const test::TextScreen s = test::decoded(page);
+    bool price = false, features = false;
+    for (int r = 0; r < 25; ++r) {
+      price |= row_text(s, r).rfind("  Price ", 0) == 0;
+      features |= row_text(s, r).rfind("  \xFA ", 0) == 0;
+    }
+    game_pages += price && features;
+  }
+  const test::TextScreen title = test::decoded(catalogpages[1]);
+  const std::vector<std::string> numbers = {"no", "one", "two", "three", "four", "five",
+                                            "six", "seven", "eight", "nine", "ten"};
+  std::string said;
+  for (int r = 0; r < 25 && said.empty(); ++r) {
+    const std::string row = row_text(title, r);
+    const std::size_t at = row.find("Inside: ");
+    if (at != std::string::npos) said = row.substr(at + 8, row.find(' ', at + 8) - at - 8);
+  }
+  ASSERT_GT(game_pages, 0);
+  ASSERT_LT(std::size_t(game_pages), numbers.size());
+  EXPECT_EQ(said, numbers[std::size_t(game_pages)]);
+}
+
 struct PrintCase {
   const char* name;
   std::string form;

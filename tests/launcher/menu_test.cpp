@@ -117,6 +117,54 @@ TEST(MenuPicture, FollowsTheColourPlan) {
     }
 }
 
+// A rectangle of the picture, edges included.
+struct Box {
+  int left = 320, top = 200, right = -1, bottom = -1;
+  void take(int x, int y) {
+    left = std::min(left, x), right = std::max(right, x);
+    top = std::min(top, y), bottom = std::max(bottom, y);
+  }
+};
+
+// Each item's label, as drawn with its shade, keeps a pixel of its panel (the lower of its two
+// dark panels) clear on every side.
+TEST(MenuPicture, EachLabelStaysInsideItsPanel) {
+  auto at = [](int x, int y) { return int(menupicture[std::size_t(y * 320 + x)]); };
+  for (int j = 1; j <= 4; ++j) {
+    SCOPED_TRACE("item " + std::to_string(j));
+    const int highlight = 32 * j + 1, shade = 32 * j + 2, panel_colour = 32 * j + 4;
+    Box item;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x)
+        if (at(x, y) / 32 == j && at(x, y) < 160) item.take(x, y);
+    ASSERT_LE(item.left, item.right);
+    int frame = 0;  // the frame's width, in the highlight colour all round
+    while (at(item.left + frame, (item.top + item.bottom) / 2) == highlight) ++frame;
+    const int left = item.left + frame, right = item.right - frame;
+    auto holds_panel = [&](int y) {
+      for (int x = left; x <= right; ++x)
+        if (at(x, y) == panel_colour) return true;
+      return false;
+    };
+    // From the bottom up: the label panel's rows, then the rows between it and the glyph's.
+    int y = item.bottom - frame;
+    while (y > item.top && !holds_panel(y)) --y;
+    while (y > item.top && holds_panel(y)) --y;
+    while (y > item.top && !holds_panel(y)) --y;
+    Box panel, label;
+    for (++y; y <= item.bottom - frame; ++y)
+      for (int x = left; x <= right; ++x) {
+        if (at(x, y) == panel_colour) panel.take(x, y);
+        if (at(x, y) == highlight || at(x, y) == shade) label.take(x, y);
+      }
+    ASSERT_LE(label.left, label.right) << "no label";
+    EXPECT_GT(label.left, panel.left);
+    EXPECT_LT(label.right, panel.right);
+    EXPECT_GT(label.top, panel.top);
+    EXPECT_LT(label.bottom, panel.bottom);
+  }
+}
+
 struct KeyCase {
   const char* name;
   std::vector<pc::Key> keys;

@@ -1,8 +1,9 @@
 // The end of a volume as a player meets it, in each video mode: a game saved at the entry of
 // the volume's last level is restored from the menu and played to the end with held keys; the
-// ending pages follow, then the high-score entry, and Escape in the menu ends the program.
-// Each step holds its keys until the game shows what the step is for; its picture goes into
-// the test's folder, and the keys held are written down there as a script.
+// ending pages follow, then the high-score entry, and Escape in the menu ends the program;
+// the closing scene shows each text of the level whole or not at all. Each step holds its keys
+// until the game shows what the step is for; its picture goes into the test's folder, and the
+// keys held are written down there as a script.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -69,6 +70,28 @@ std::function<bool()> after(double seconds, std::function<bool()> also = [] { re
 }
 bool on_page() { return scrnxs == 20; }
 
+// The board's texts that the view shows only in part, each as its words and place.
+std::vector<std::string> texts_cut_by_the_view() {
+  std::vector<std::string> cut;
+  if (gamevp == nullptr) return cut;
+  const vptype& v = *gamevp;
+  for (s16 o = 1; o < numobjs; ++o) {
+    const objtype& t = objs[o];
+    if ((t.kind != TEXT8 && t.kind != TEXT6) || t.text == nullptr) continue;
+    // As the two kinds print them: 8 by 8 pixels a character, or 6 by 6 one pixel lower.
+    const int size = t.kind == TEXT8 ? 8 : 6;
+    const int left = t.x, top = t.kind == TEXT8 ? t.y : t.y + 1;
+    const int right = left + size * int(std::strlen(t.text)), bottom = top + size;
+    const bool inside = left >= v.originx && right <= v.originx + v.width && top >= v.originy &&
+                        bottom <= v.originy + v.height;
+    const bool outside = right <= v.originx || left >= v.originx + v.width || bottom <= v.originy ||
+                         top >= v.originy + v.height;
+    if (!inside && !outside)
+      cut.push_back(std::string(t.text) + " at (" + std::to_string(t.x) + ", " + std::to_string(t.y) + ")");
+  }
+  return cut;
+}
+
 class EndingHost : public host::HeadlessHost {
  public:
   EndingHost(fs::path out, std::vector<Step> steps)
@@ -90,6 +113,7 @@ class EndingHost : public host::HeadlessHost {
     m.video().render(frame_);
     host::write_png(out_ / steps_[next_].frame, frame_);
     frames_.push_back(frame_);
+    cut_texts_.push_back(texts_cut_by_the_view());
     script_ << "at " << micros(m) << "us frame " << steps_[next_].frame << "\n";
     if (++next_ == steps_.size()) return;
     begin(m);
@@ -99,6 +123,8 @@ class EndingHost : public host::HeadlessHost {
   size_t steps_done() const { return next_; }
   const std::string& failed() const { return failed_; }
   const std::vector<pc::Frame>& frames() const { return frames_; }
+  // For each frame, the texts of the board that the view cut.
+  const std::vector<std::vector<std::string>>& cut_texts() const { return cut_texts_; }
 
  private:
   void begin(pc::Machine& m) {
@@ -141,6 +167,7 @@ class EndingHost : public host::HeadlessHost {
   std::string failed_;
   pc::Frame frame_;
   std::vector<pc::Frame> frames_;
+  std::vector<std::vector<std::string>> cut_texts_;
 };
 
 // True once `cond` has held for `seconds`.
@@ -244,6 +271,12 @@ TEST_P(Ending, LastLevelPlayedToTheEndingPagesAndTheHighScores) {
   EXPECT_EQ(status, 0) << "the menu's Escape did not end the program";
   EXPECT_STREQ(hiname[0], "RYSA");
   EXPECT_GT(hiscore[0], 0);
+
+  // The closing scene, as the level ends and again behind the high-score entry: each text of
+  // the board shows whole or not at all.
+  const size_t the_end = level_steps - 1, high_score = level_steps + 2;
+  for (size_t f : {the_end, high_score})
+    EXPECT_EQ(host.cut_texts()[f], std::vector<std::string>{}) << steps[f].frame;
 
   // The pages are pictures of their own: each differs from the level and from the other.
   auto differing = [](const pc::Frame& a, const pc::Frame& b) {
