@@ -22,6 +22,7 @@
 #include "product/modules.h"
 #include "product/product.h"
 #include "product/user_drive.h"
+#include "tests/product/test_files.h"
 
 namespace product {
 namespace {
@@ -30,17 +31,8 @@ namespace fs = std::filesystem;
 using pc::u16;
 using pc::u8;
 
-fs::path fresh_dir(const std::string& name) {
-  fs::path dir = fs::path(TEST_OUT_DIR) / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::fresh_dir;
+using test::read_file;
 
 // What the display showed: a text screen's rows, or a graphics mode.
 struct Seen {
