@@ -10,6 +10,7 @@
 
 #include "host/options.h"
 #include "product/user_drive.h"
+#include "tests/product/build_drive.h"
 #include "tests/product/test_files.h"
 
 namespace product {
@@ -168,6 +169,24 @@ TEST(VolumeFiles, ARecordThatIsNoPlainFileIsNotRead) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(d.record)));
     EXPECT_LT(fs::file_size(d.record), 1000u);
     EXPECT_EQ(d.refresh(), "") << "the new record is read";
+  }
+}
+
+// Whatever the build puts in its drive folder for the volumes and the launcher to read, the
+// first start puts in the user's drive, as the build made it.
+TEST(VolumeFiles, TheUsersDriveGetsEveryFileTheProgramsReadFromTheBuildsDrive) {
+  const fs::path dir = fresh_dir("every_file");
+  std::ostringstream notes;
+  refresh_volume_files(RYSA_BUILD_DRIVE, read_names(RYSA_DRIVE_LIST), dir / "drive", dir / "volume-files", notes);
+  EXPECT_EQ(notes.str(), "");
+  const std::vector<std::string> read = test::files_the_programs_read();
+  ASSERT_FALSE(read.empty()) << "build the sample data first";
+  for (const std::string& name : read) {
+    if (!fs::is_regular_file(dir / "drive" / name)) {
+      ADD_FAILURE() << name << " is not put in the user's drive";
+      continue;
+    }
+    EXPECT_EQ(read_file(dir / "drive" / name), read_file(fs::path(RYSA_BUILD_DRIVE) / name)) << name;
   }
 }
 
