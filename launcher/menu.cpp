@@ -88,12 +88,13 @@ void text_menu() {
   }
 }
 
-// Writes the text whole: a failed write reports its DOS error number, a short one the
-// run time's disk-write error.
-void write_all(int handle, std::string_view text) {
+// Writes the text whole: 0, or the DOS error number of a failed write, or the run time's
+// disk-write error for a short one.
+int write_all(int handle, std::string_view text) {
   const int written = pc::dos_write(handle, text.data(), u16(text.size()));
-  if (written < 0) runtime_error(-written);
-  if (written != int(text.size())) runtime_error(kDiskWriteError);
+  if (written < 0) return -written;
+  if (written != int(text.size())) return kDiskWriteError;
+  return 0;
 }
 
 }  // namespace
@@ -244,13 +245,22 @@ void writebatch(int a) {
   usablesidefilename(side, sizeof side, name.c_str());
   const int handle = pc::dos_create(side);
   if (handle < 0) runtime_error(-handle);
+  int error = 0;
   if (a >= 1 && a <= 3) {
     const std::string params = " %1 %2 %3\r\n";
-    write_all(handle, filenames[std::size_t(a)] + params);
-    write_all(handle, filenames[4] + params);
+    error = write_all(handle, filenames[std::size_t(a)] + params);
+    if (error == 0) error = write_all(handle, filenames[4] + params);
   }
-  const int placed = pc::dos_replace(side, name);
-  if (placed < 0) runtime_error(-placed);
+  if (error == 0) {
+    const int placed = pc::dos_replace(side, name);
+    if (placed < 0) error = -placed;
+  }
+  if (error != 0) {
+    // Not put in place (a folder or a link under the name, a full disk): the side file goes.
+    pc::dos_close(handle);
+    pc::dos_delete(side);
+    runtime_error(error);
+  }
   const int closed = pc::dos_close(handle);
   if (closed < 0) runtime_error(-closed);
   removesidefiles(name.c_str());

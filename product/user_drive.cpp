@@ -1,14 +1,15 @@
 #include "product/user_drive.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,58 +40,69 @@ std::string fingerprint(const std::string& bytes) {
   return s.str();
 }
 
-// The bytes of a plain file, never read through a link; nullopt for anything else.
-std::optional<std::string> plain_file_bytes(const fs::path& p) {
-  const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::optional<std::string> bytes;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    bytes.emplace();
-    char buf[65536];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        bytes.reset();
-        break;
-      }
-      bytes->append(buf, std::size_t(n));
-    }
+// A host file descriptor that closes itself.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  ::close(fd);
-  return bytes;
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+  // Closes now: false when the close reports an error.
+  bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+ private:
+  int fd_;
+};
+
+// A drive file read whole, up to a bound.
+struct PlainFile {
+  enum Status { kRead, kMissing, kNotPlain, kTooLarge } status;
+  std::string bytes;  // kRead only
+};
+
+// Reads a plain file of at most `max_bytes` bytes: never through a link, never waiting on a
+// pipe or a device, and never holding more than the bound and one buffer (a file that grows
+// while it is read is too large once it passes the bound).
+PlainFile read_plain_file(const fs::path& p, std::size_t max_bytes) {
+  Fd fd(::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.ok()) return {errno == ENOENT ? PlainFile::kMissing : PlainFile::kNotPlain, {}};
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {PlainFile::kNotPlain, {}};
+  if (std::uintmax_t(st.st_size) > max_bytes) return {PlainFile::kTooLarge, {}};
+  PlainFile file{PlainFile::kRead, {}};
+  file.bytes.reserve(std::size_t(st.st_size));
+  char buf[65536];
+  for (ssize_t n; (n = ::read(fd.get(), buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {PlainFile::kNotPlain, {}};
+    if (std::size_t(n) > max_bytes - file.bytes.size()) return {PlainFile::kTooLarge, {}};
+    file.bytes.append(buf, std::size_t(n));
+  }
+  return file;
 }
 
 // Far more than the record of every volume file needs.
-constexpr off_t kMaxRecordBytes = 1 << 20;
+constexpr std::size_t kMaxRecordBytes = 1 << 20;
+// Far more than any volume file: a longer file in the drive is none the build put there.
+constexpr std::size_t kMaxVolumeFileBytes = 64 << 20;
 
 // Record lines: fingerprint, a blank, the name. Read as the drive's files are: never through a
 // link, a plain file only, of a bounded size. Anything else counts as no record, with a note.
 std::map<std::string, std::string> read_record(const fs::path& record, std::ostream& notes) {
   std::map<std::string, std::string> out;
-  const int fd = ::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) return out;
-  struct stat st {};
-  std::string text;
-  bool plain = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxRecordBytes;
-  if (plain) {
-    text.resize(std::size_t(kMaxRecordBytes) + 1);
-    std::size_t done = 0;
-    for (ssize_t n; plain && done < text.size() && (n = ::read(fd, text.data() + done, text.size() - done)) != 0;) {
-      if (n < 0 && errno == EINTR) continue;
-      plain = n > 0;
-      if (plain) done += std::size_t(n);
-    }
-    plain = plain && done <= std::size_t(kMaxRecordBytes);
-    text.resize(done);
-  }
-  if (fd >= 0) ::close(fd);
-  if (!plain) {
+  const PlainFile file = read_plain_file(record, kMaxRecordBytes);
+  if (file.status == PlainFile::kMissing) return out;
+  if (file.status != PlainFile::kRead) {
     notes << "rysa: " << record.string() << " is not a plain file of at most " << kMaxRecordBytes
           << " bytes; it is taken as no record of the volume files put in the drive\n";
     return out;
   }
-  std::istringstream in(text);
+  std::istringstream in(file.bytes);
   std::string line;
   while (std::getline(in, line)) {
     const std::size_t blank = line.find(' ');
@@ -99,33 +111,61 @@ std::map<std::string, std::string> read_record(const fs::path& record, std::ostr
   return out;
 }
 
-// Writes the whole file beside its place, then puts it there with one rename. The side file is
-// made new (a stale one is removed first), so no link under its name is followed, and it is
-// put in place only while it is still the file written.
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A side file being written, and the file it was made as.
+struct SideFile {
+  Fd fd;
+  fs::path name;
+  struct stat made;
+
+  // Whether the name is still the plain file made.
+  bool still_named() const {
+    struct stat now {};
+    return ::lstat(name.c_str(), &now) == 0 && S_ISREG(now.st_mode) && same_file(now, made);
+  }
+};
+
+// Tries of side names for one file: names in the way are passed over.
+constexpr int kSideNameTries = 100;
+
+// A new side file beside `to`, open for writing under a name of this process's own:
+// "<name>.part.<process>.<count>", which no DOS program makes (two dots, a long extension). It
+// is made new, so whatever holds a name already (a file, a folder, a link, a pipe) is passed
+// over, never followed or removed, and two refreshes at once never write the same side file.
+SideFile create_side_file(const fs::path& to) {
+  static unsigned count = 0;
+  const std::string stem = to.string() + ".part." + std::to_string(::getpid()) + ".";
+  for (int i = 0; i < kSideNameTries; ++i) {
+    fs::path name = stem + std::to_string(count++);
+    Fd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!fd.ok() && errno == EEXIST) continue;
+    struct stat made {};
+    if (!fd.ok() || ::fstat(fd.get(), &made) != 0) throw std::runtime_error("cannot write " + name.string());
+    return {std::move(fd), std::move(name), made};
+  }
+  throw std::runtime_error("cannot write " + to.string() + ": every side name is taken");
+}
+
+// Writes the whole file beside its place, then puts it there with one rename, and only while
+// the side file is still the file written. Another refresh putting the same file there at the
+// same time does the same with its own side file: the last rename wins, with the same bytes.
 void write_whole(const fs::path& to, const std::string& bytes) {
-  const fs::path part = to.string() + ".part";
-  const auto fail = [&part](const fs::path& what) {
-    ::unlink(part.c_str());
+  SideFile side = create_side_file(to);
+  const auto fail = [&side](const fs::path& what) {
+    if (side.still_named()) ::unlink(side.name.c_str());
     throw std::runtime_error("cannot write " + what.string());
   };
-  ::unlink(part.c_str());
-  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::runtime_error("cannot write " + part.string());
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::write(side.fd.get(), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += std::size_t(n);
   }
-  struct stat written {};
-  const bool whole = done == bytes.size() && ::fsync(fd) == 0 && ::fstat(fd, &written) == 0;
-  if (::close(fd) != 0 || !whole) fail(part);
-  struct stat now {};
-  if (::lstat(part.c_str(), &now) != 0 || !S_ISREG(now.st_mode) || now.st_ino != written.st_ino ||
-      now.st_dev != written.st_dev)
-    fail(part);
-  if (::rename(part.c_str(), to.c_str()) != 0) fail(to);
+  const bool whole = done == bytes.size() && ::fsync(side.fd.get()) == 0;
+  if (!side.fd.close() || !whole || !side.still_named()) fail(side.name);
+  if (::rename(side.name.c_str(), to.c_str()) != 0) fail(to);
 }
 
 }  // namespace
@@ -162,14 +202,16 @@ void refresh_volume_files(const fs::path& from, const std::vector<std::string>& 
     const bool there = fs::exists(fs::symlink_status(target));
     // Put there already, or changed there since while the build's copy stayed the same.
     if (there && it != put.end() && it->second == print) continue;
-    if (there) {
-      const std::optional<std::string> bytes = plain_file_bytes(target);
-      const std::string now = bytes ? fingerprint(*bytes) : std::string();
-      const bool as_built = bytes && now == print;
-      const bool as_put = bytes && it != put.end() && it->second == now;
+    const PlainFile now = there ? read_plain_file(target, std::max(kMaxVolumeFileBytes, build_bytes.size()))
+                                : PlainFile{PlainFile::kMissing, {}};
+    if (now.status != PlainFile::kMissing) {
+      const std::string now_print = now.status == PlainFile::kRead ? fingerprint(now.bytes) : std::string();
+      const bool as_built = now.status == PlainFile::kRead && now_print == print;
+      const bool as_put = now.status == PlainFile::kRead && it != put.end() && it->second == now_print;
       if (!as_built && !as_put) {
         // The user's own: made there, changed there, or no plain file.
-        const char* why = !bytes ? "it is not a plain file"
+        const bool plain = now.status == PlainFile::kRead || now.status == PlainFile::kTooLarge;
+        const char* why = !plain ? "it is not a plain file"
                           : it == put.end() ? "the build did not put it there"
                                             : "it was changed there";
         notes << "rysa: " << name << " in " << to.string() << " is kept (" << why << "); the build's new "

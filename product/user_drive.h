@@ -30,8 +30,9 @@ std::vector<std::string> read_names(const std::filesystem::path& list);
 // rename; a name the build has not made is passed over. A file the user changed or made is
 // never written over: when the build has a new copy for it, `notes` says which file was not put
 // in place and why. Nothing else in `to` is touched: configuration, saved games, captures,
-// batch files. Creates `to` when needed. Throws std::runtime_error when a file cannot be
-// written.
+// batch files. Creates `to` when needed. Refreshes of the same drive may run at once (two
+// products started together): each writes beside the files under names of its own, and every
+// file ends whole. Throws std::runtime_error when a file cannot be written.
 void refresh_volume_files(const std::filesystem::path& from, const std::vector<std::string>& names,
                           const std::filesystem::path& to, const std::filesystem::path& record,
                           std::ostream& notes);

@@ -450,6 +450,14 @@ TEST(ChainBatch, AStopAtAnyCallLeavesTheOldFileOrTheNew) {
   EXPECT_GE(stop_at_each_call(m, c), 4);
 }
 
+// The names in the drive folder other than the batch file's: the side files left behind.
+std::set<std::string> beside_the_batch_file(const test::fs::path& dir) {
+  std::set<std::string> left;
+  for (const auto& e : test::fs::directory_iterator(dir))
+    if (e.path().filename() != "rvfileb.bat") left.insert(e.path().filename().string());
+  return left;
+}
+
 struct SideNameCase {
   const char* what;
   void (*before)(const test::fs::path& dir);
@@ -482,10 +490,7 @@ TEST(ChainBatch, TakenOrLeftOverSideNamesNeverStopALaunch) {
     fill_names();
     writebatch(2);
     EXPECT_EQ(read_file(dir / "rvfileb.bat"), "rvfile2.EXE %1 %2 %3\r\nrvfilea.bat %1 %2 %3\r\n");
-    std::set<std::string> left;
-    for (const auto& e : test::fs::directory_iterator(dir))
-      if (e.path().filename() != "rvfileb.bat") left.insert(e.path().filename().string());
-    EXPECT_EQ(left, c.kept);
+    EXPECT_EQ(beside_the_batch_file(dir), c.kept);
   }
 }
 
@@ -516,16 +521,38 @@ int write_batch_program(int, char**) {
   return 0;
 }
 
+struct NoPlaceCase {
+  const char* what;
+  void (*make)(const test::fs::path& batch);
+  test::fs::file_type type;
+};
+
+// A folder or a link in the batch file's place: the launch ends with a runtime error, leaves
+// the name as it was and no side file of its own.
 TEST(ChainBatch, AFileThatCannotBeCreatedEndsWithARuntimeError) {
-  const auto dir = test::test_dir();
-  test::fs::create_directory(dir / "rvfileb.bat");  // a folder in the file's place
-  pc::MachineConfig config;
-  config.drive = dir;
-  pc::Machine m(config);
-  const int status = pc::run_program(m, write_batch_program, {"LAUNCHER"});
-  EXPECT_GT(status, 0);
-  const std::string row = first_row();
-  EXPECT_EQ(row.rfind("Runtime error " + std::to_string(status), 0), 0u) << row;
+  const NoPlaceCase cases[] = {
+      {"a folder", [](const test::fs::path& b) { test::fs::create_directory(b); }, test::fs::file_type::directory},
+      {"a link to a file outside",
+       [](const test::fs::path& b) { test::fs::create_symlink(b.parent_path().parent_path() / "precious", b); },
+       test::fs::file_type::symlink},
+      {"a link to nowhere", [](const test::fs::path& b) { test::fs::create_symlink("/nowhere", b); },
+       test::fs::file_type::symlink},
+  };
+  for (const NoPlaceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto dir = test::drive_beside_precious();
+    c.make(dir / "rvfileb.bat");
+    pc::MachineConfig config;
+    config.drive = dir;
+    pc::Machine m(config);
+    const int status = pc::run_program(m, write_batch_program, {"LAUNCHER"});
+    EXPECT_GT(status, 0);
+    const std::string row = first_row();
+    EXPECT_EQ(row.rfind("Runtime error " + std::to_string(status), 0), 0u) << row;
+    EXPECT_EQ(test::fs::symlink_status(dir / "rvfileb.bat").type(), c.type);
+    EXPECT_EQ(beside_the_batch_file(dir), std::set<std::string>{});
+    EXPECT_EQ(read_file(dir.parent_path() / "precious"), "precious");
+  }
 }
 
 // The host refuses to let the file grow at all: the write fails rather than falls short.
@@ -571,6 +598,7 @@ TEST(ChainBatch, AFailedWriteReportsTheDosErrorAndAShortOneTheDiskWriteError) {
     }
     EXPECT_EQ(status, c.status) << c.name;
     EXPECT_EQ(first_row().rfind("Runtime error " + std::to_string(c.status) + " ", 0), 0u) << c.name;
+    EXPECT_EQ(beside_the_batch_file(dir), std::set<std::string>{}) << c.name << ": a side file left";
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/headless.h"
+#include "host/png_file.h"
 #include "host/script.h"
 #include "pc/bda.h"
 #include "pc/dos.h"
@@ -22,6 +23,8 @@
 #include "product/modules.h"
 #include "product/product.h"
 #include "product/user_drive.h"
+#include "tests/product/build_drive.h"
+#include "tests/product/test_files.h"
 
 namespace product {
 namespace {
@@ -30,17 +33,8 @@ namespace fs = std::filesystem;
 using pc::u16;
 using pc::u8;
 
-fs::path fresh_dir(const std::string& name) {
-  fs::path dir = fs::path(TEST_OUT_DIR) / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::fresh_dir;
+using test::read_file;
 
 // What the display showed: a text screen's rows, or a graphics mode.
 struct Seen {
@@ -206,6 +200,36 @@ TEST(Product, ASecondStartKeepsTheConfigurationAndEscapeInTheSetUpEndsAtTheLaunc
   EXPECT_EQ(last.mode, 3);
   EXPECT_TRUE(all_blank(last)) << "a cleared text screen";
   EXPECT_EQ(read_file(p.drive / "rysa2.cfg"), config);
+}
+
+// Volume 1's menu left alone plays its demo on the user's drive the first start made, as it
+// does on the build's drive: the same pictures at the same moments.
+TEST(Product, VolumeOnesMenuLeftAlonePlaysItsDemoOnTheUsersDrive) {
+  const std::string script =
+      "at 3.2s key press Enter\n"  // volume 1
+      "at 7.5s type \"nnkv\"\n"
+      "at 15s frame menu.png\n"
+      "at 40s frame demo.png\n"
+      "at 41s stop 99\n";
+  ProductRun users;
+  users.drive = volume_drive("demo_users_drive");
+  users.out = fresh_dir("demo_users_frames");
+  users.script = script;
+  ASSERT_EQ(users.run(), 99);
+  ProductRun builds;
+  builds.drive = fresh_dir("demo_builds_drive");
+  for (const std::string& name : test::files_the_programs_read())
+    fs::copy_file(fs::path(RYSA_BUILD_DRIVE) / name, builds.drive / name);
+  builds.out = fresh_dir("demo_builds_frames");
+  builds.script = script;
+  ASSERT_EQ(builds.run(), 99);
+
+  const pc::Frame menu = host::read_png(builds.out / "menu.png");
+  const pc::Frame demo = host::read_png(builds.out / "demo.png");
+  ASSERT_EQ(menu.width, 320) << "volume 1's menu";
+  EXPECT_NE(demo.rgb, menu.rgb) << "on the build's drive the menu left alone plays the demo";
+  EXPECT_EQ(host::read_png(users.out / "menu.png").rgb, menu.rgb);
+  EXPECT_EQ(host::read_png(users.out / "demo.png").rgb, demo.rgb) << "no demo on the user's drive";
 }
 
 // The start-up batch file's parameters go through the chain batch file to the volume: /TEST

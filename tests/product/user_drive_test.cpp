@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -12,25 +10,18 @@
 
 #include "host/options.h"
 #include "product/user_drive.h"
+#include "tests/product/build_drive.h"
+#include "tests/product/test_files.h"
 
 namespace product {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path fresh_dir(const std::string& name) {
-  fs::path dir = fs::path(TEST_OUT_DIR) / "user_drive" / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+using test::put;
+using test::read_file;
 
-void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+fs::path fresh_dir(const std::string& name) { return test::fresh_dir(fs::path("user_drive") / name); }
 
 Getenv env(std::map<std::string, std::string> vars) {
   return [vars](const char* name) -> const char* {
@@ -118,7 +109,9 @@ TEST(VolumeFiles, FilesOfTheUsersAndLinksAreKept) {
   const fs::path outside = d.build.parent_path() / "outside";
   put(outside, "precious");
   put(d.user / "3.ry1", "my own board");
-  fs::create_symlink(outside, d.user / "map.ry1.part");  // a link where the new file is written
+  // A link and a folder under the side name that earlier builds wrote new files under.
+  fs::create_symlink(outside, d.user / "map.ry1.part");
+  fs::create_directory(d.user / "rysa1.sha.part");
   fs::remove(d.user / "rysa.bat");
   fs::create_symlink(outside, d.user / "rysa.bat");
   fs::remove(d.user / "ORDER.DOC");
@@ -129,6 +122,7 @@ TEST(VolumeFiles, FilesOfTheUsersAndLinksAreKept) {
   put(d.build / "map.ry1", "map v2");
   put(d.build / "rysa.bat", "@echo on\r\n");
   put(d.build / "ORDER.DOC", "form v2");
+  put(d.build / "rysa1.sha", "shapes v2");
   const std::string notes = d.refresh();
   EXPECT_NE(notes.find("3.ry1 in " + d.user.string() + " is kept (the build did not put it there)"), std::string::npos)
       << notes;
@@ -139,7 +133,9 @@ TEST(VolumeFiles, FilesOfTheUsersAndLinksAreKept) {
   EXPECT_TRUE(fs::is_symlink(d.user / "rysa.bat"));
   EXPECT_FALSE(fs::is_symlink(d.user / "map.ry1"));
   EXPECT_EQ(read_file(d.user / "map.ry1"), "map v2");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(d.user / "map.ry1.part")));
+  EXPECT_TRUE(fs::is_symlink(d.user / "map.ry1.part"));
+  EXPECT_EQ(read_file(d.user / "rysa1.sha"), "shapes v2");
+  EXPECT_TRUE(fs::is_directory(d.user / "rysa1.sha.part"));
   EXPECT_EQ(read_file(d.user / "ORDER.DOC"), "form v2");
   EXPECT_EQ(fs::hard_link_count(outside), 1u);
 }
@@ -173,6 +169,24 @@ TEST(VolumeFiles, ARecordThatIsNoPlainFileIsNotRead) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(d.record)));
     EXPECT_LT(fs::file_size(d.record), 1000u);
     EXPECT_EQ(d.refresh(), "") << "the new record is read";
+  }
+}
+
+// Whatever the build puts in its drive folder for the volumes and the launcher to read, the
+// first start puts in the user's drive, as the build made it.
+TEST(VolumeFiles, TheUsersDriveGetsEveryFileTheProgramsReadFromTheBuildsDrive) {
+  const fs::path dir = fresh_dir("every_file");
+  std::ostringstream notes;
+  refresh_volume_files(RYSA_BUILD_DRIVE, read_names(RYSA_DRIVE_LIST), dir / "drive", dir / "volume-files", notes);
+  EXPECT_EQ(notes.str(), "");
+  const std::vector<std::string> read = test::files_the_programs_read();
+  ASSERT_FALSE(read.empty()) << "build the sample data first";
+  for (const std::string& name : read) {
+    if (!fs::is_regular_file(dir / "drive" / name)) {
+      ADD_FAILURE() << name << " is not put in the user's drive";
+      continue;
+    }
+    EXPECT_EQ(read_file(dir / "drive" / name), read_file(fs::path(RYSA_BUILD_DRIVE) / name)) << name;
   }
 }
 
