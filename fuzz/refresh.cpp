@@ -113,7 +113,7 @@ void input(Bytes bytes) {
   try {
     product::refresh_volume_files(build, kNames, user, record, notes);
   } catch (const std::runtime_error&) {
-    refused = true;  // a folder where a new file is written
+    refused = true;  // a new file that cannot be written
   }
   check(outside_state() == expected_outside, "something outside the drive changed");
   for (std::size_t i = 0; i < kNames.size(); ++i) {

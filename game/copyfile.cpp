@@ -92,16 +92,6 @@ bool copyinto(const char* src, SideFile& file) {
 
 void sidefilename(char* out, std::size_t size, const char* name) { side_with(out, size, name, kSideExtension); }
 
-void usablesidefilename(char* out, std::size_t size, const char* name) {
-  for (const char* extension : kSideExtensions) {
-    side_with(out, size, name, extension);
-    const int handle = pc::dos_open(out, pc::kDosRead | pc::kDosDenyWrite);
-    if (handle >= 0) pc::dos_close(handle);
-    if (handle >= 0 || handle == -pc::kDosFileNotFound) return;
-  }
-  sidefilename(out, size, name);  // nothing usable: creating it fails and says so
-}
-
 void removesidefiles(const char* name) {
   char side[kSideFileNameBytes];
   for (const char* extension : kSideExtensions) {
@@ -124,9 +114,12 @@ bool opensidefile(SideFile& file, const char* name) {
     // Made new, so that two programs never write one side file; one that a stopped save left
     // is cleared away first, one that a program writes is passed by.
     file.handle = pc::dos_create_new(file.side);
-    if (file.handle == -pc::kDosFileExists && pc::dos_delete(file.side) == 0)
-      file.handle = pc::dos_create_new(file.side);
+    if (file.handle == -pc::kDosFileExists) {
+      const int removed = pc::dos_delete(file.side);
+      file.handle = removed == 0 ? pc::dos_create_new(file.side) : removed;
+    }
     if (file.handle >= 0) return true;
+    file.error = file.handle;  // why this name cannot be had
   }
   file.handle = -1;
   return false;

@@ -14,11 +14,6 @@ bool copyfile(const char* src, const char* dst);
 // ".$$$" (so in the same folder). Cut to fit `size`; a name that already has that extension
 // gives itself.
 void sidefilename(char* out, std::size_t size, const char* name);
-// The side file to write now: sidefilename's, unless a folder, a link or a device has that
-// name or a program (this one too) is writing it; then the first of the extensions ".$$0" to
-// ".$$9" that is free or a plain file no program writes. A side file left by a save that was cut
-// short is written over, so it never stops a save.
-void usablesidefilename(char* out, std::size_t size, const char* name);
 // Removes the side files of `name` that a stopped save left (plain files no program writes).
 void removesidefiles(const char* name);
 // Puts the complete file `side` in place of `name` with one rename (pc::dos_replace): at every
@@ -33,9 +28,12 @@ struct SideFile {
   char name[kSideFileNameBytes] = "";
   char side[kSideFileNameBytes] = "";
   int handle = -1;  // open on the side file until it is put in place or dropped
+  int error = 0;    // minus the DOS error of the last create that failed
 };
-// Creates the side file of `name`, made new under the first of its side names that no other
-// program writes: false when none can be created.
+// Creates the side file of `name`, made new under sidefilename's name or, when a folder, a
+// link or a device has that name or a program (this one too) is writing it, under the first
+// of the extensions ".$$0" to ".$$9" that can be had. A side file left by a save that was cut
+// short is cleared away, so it never stops a save. False when none can be created.
 bool opensidefile(SideFile& file, const char* name);
 // Copies src into the open side file: true when src was read to its end and every write was
 // whole.

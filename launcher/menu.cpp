@@ -237,33 +237,23 @@ void fadeaway() {
 }
 
 void writebatch(int a) {
-  // Written beside the old file and put in its place when whole: a stop at any moment leaves
-  // the one or the other. The side file stays open until it is in place, so that no other
-  // program takes its name.
-  const std::string& name = filenames[5];
-  char side[kSideFileNameBytes];
-  usablesidefilename(side, sizeof side, name.c_str());
-  const int handle = pc::dos_create(side);
-  if (handle < 0) runtime_error(-handle);
+  // Written into a side file made new, so that no other program writes it too, and put in
+  // place of the old file when whole: a stop at any moment leaves the one or the other.
+  SideFile file;
+  if (!opensidefile(file, filenames[5].c_str())) runtime_error(-file.error);
   int error = 0;
   if (a >= 1 && a <= 3) {
     const std::string params = " %1 %2 %3\r\n";
-    error = write_all(handle, filenames[std::size_t(a)] + params);
-    if (error == 0) error = write_all(handle, filenames[4] + params);
+    error = write_all(file.handle, filenames[std::size_t(a)] + params);
+    if (error == 0) error = write_all(file.handle, filenames[4] + params);
   }
-  if (error == 0) {
-    const int placed = pc::dos_replace(side, name);
-    if (placed < 0) error = -placed;
-  }
+  PlaceFault fault;
+  if (error == 0 && !placesidefiles(std::span(&file, 1), &fault)) error = -fault.error;
   if (error != 0) {
     // Not put in place (a folder or a link under the name, a full disk): the side file goes.
-    pc::dos_close(handle);
-    pc::dos_delete(side);
+    dropsidefiles(std::span(&file, 1));
     runtime_error(error);
   }
-  const int closed = pc::dos_close(handle);
-  if (closed < 0) runtime_error(-closed);
-  removesidefiles(name.c_str());
 }
 
 }  // namespace rysa

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,6 +127,28 @@ struct SideFile {
   }
 };
 
+bool all_digits(const std::string& s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Removes the side files that refreshes stopped before their end left beside `to`: plain files
+// under side names of processes that are gone. Anything else under such a name stays.
+void clear_stopped_side_files(const fs::path& to) {
+  const std::string prefix = to.filename().string() + ".part.";
+  std::error_code ec;
+  for (fs::directory_iterator it(to.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const std::string rest = name.substr(prefix.size());
+    const std::size_t dot = rest.find('.');
+    if (dot == std::string::npos || !all_digits(rest.substr(0, dot)) || !all_digits(rest.substr(dot + 1))) continue;
+    const long process = std::strtol(rest.c_str(), nullptr, 10);
+    if (process <= 0 || process == long(::getpid()) || ::kill(pid_t(process), 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(it->path().c_str());
+  }
+}
+
 // Tries of side names for one file: names in the way are passed over.
 constexpr int kSideNameTries = 100;
 
@@ -151,6 +174,7 @@ SideFile create_side_file(const fs::path& to) {
 // the side file is still the file written. Another refresh putting the same file there at the
 // same time does the same with its own side file: the last rename wins, with the same bytes.
 void write_whole(const fs::path& to, const std::string& bytes) {
+  clear_stopped_side_files(to);
   SideFile side = create_side_file(to);
   const auto fail = [&side](const fs::path& what) {
     if (side.still_named()) ::unlink(side.name.c_str());

@@ -163,12 +163,13 @@ TEST(SideFile, SameFolderAndStemWithTheExtensionDollars) {
 }
 
 // A side name taken by something that is not a file moves on to the next; a file there, left
-// by a save that was cut short, is used.
-TEST_F(CopyFile, UsableSideNameSkipsFoldersAndLinks) {
+// by a save that was cut short, is cleared away and the name used; one that a program (this
+// one too) writes is passed by.
+TEST_F(CopyFile, SideFilesPassByFoldersLinksAndFilesBeingWritten) {
   struct Case {
     const char* what;
     std::function<void()> before;
-    const char* side;
+    const char* side;  // "": none can be made
   } cases[] = {
       {"free", [] {}, "game.$$$"},
       {"a file left there", [this] { put("game.$$$", "left"); }, "game.$$$"},
@@ -181,32 +182,33 @@ TEST_F(CopyFile, UsableSideNameSkipsFoldersAndLinks) {
          fs::create_symlink("game.$$0", drive_ / "game.$$1");
        },
        "game.$$2"},
+      {"a file this program writes", [] { pc::dos_create("game.$$$"); }, "game.$$0"},
       {"every name taken",
        [this] {
          for (const char* e : {"$$$", "$$0", "$$1", "$$2", "$$3", "$$4", "$$5", "$$6", "$$7", "$$8", "$$9"})
            fs::create_directory(drive_ / (std::string("game.") + e));
        },
-       "game.$$$"},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    start({});  // a new program: this one's side files are gone
     for (const auto& e : fs::directory_iterator(drive_)) fs::remove_all(e.path());
     c.before();
-    char out[80];
-    usablesidefilename(out, sizeof out, "game.sav");
-    EXPECT_STREQ(out, c.side);
+    SideFile file;
+    EXPECT_EQ(opensidefile(file, "game.sav"), c.side[0] != 0);
+    if (c.side[0] == 0) {
+      EXPECT_EQ(file.error, -pc::kDosAccessDenied);
+      continue;
+    }
+    EXPECT_STREQ(file.side, c.side);
+    EXPECT_EQ(get(c.side), "") << "a new, empty file";
+    dropsidefiles(std::span(&file, 1));
   }
 }
 
-// A side file this program writes is not taken for a free one: two files whose side names
-// are the same get two side files.
-TEST_F(CopyFile, ASideFileThisProgramWritesIsPassedBy) {
-  const int mine = pc::dos_create("game.$$$");
-  ASSERT_GE(mine, 0);
-  char out[80];
-  usablesidefilename(out, sizeof out, "game.sav");
-  EXPECT_STREQ(out, "game.$$0");
-  pc::dos_close(mine);
+// Two files whose side names are the same get two side files, and both take their places.
+TEST_F(CopyFile, TwoFilesOfOneSideNameGetTwoSideFiles) {
   SideFile first, second;
   ASSERT_TRUE(opensidefile(first, "game.one"));
   ASSERT_TRUE(opensidefile(second, "game.two"));

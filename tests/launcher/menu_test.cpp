@@ -473,10 +473,10 @@ TEST(ChainBatch, TakenOrLeftOverSideNamesNeverStopALaunch) {
        {"rvfileb.$$$"}},
       {"left overs",
        [](const test::fs::path& d) {
-         for (const char* side : {"rvfileb.$$$", "rvfileb.$$3"}) {
-           test::write_file(d / side, "rvfile1.EXE");
-           for (int n = 0; n < 150; ++n) test::write_file(d / (side + std::string(".~4711.") + std::to_string(n)), "");
-         }
+         for (const char* side : {"rvfileb.$$$", "rvfileb.$$3"}) test::write_file(d / side, "rvfile1.EXE");
+         // New files of stopped creates, beside the side files and the batch file itself.
+         for (const char* name : {"rvfileb.$$$", "rvfileb.$$3", "rvfileb.bat"})
+           for (int n = 0; n < 150; ++n) test::write_file(d / (name + std::string(".~4711.") + std::to_string(n)), "");
        },
        {}},
   };

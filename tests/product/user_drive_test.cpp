@@ -3,10 +3,13 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "host/options.h"
 #include "product/user_drive.h"
@@ -188,6 +191,33 @@ TEST(VolumeFiles, TheUsersDriveGetsEveryFileTheProgramsReadFromTheBuildsDrive) {
     }
     EXPECT_EQ(read_file(dir / "drive" / name), read_file(fs::path(RYSA_BUILD_DRIVE) / name)) << name;
   }
+}
+
+// Side files that refreshes of processes now gone left are cleared when their file is written
+// again; those of running processes, and anything that is no plain file, stay.
+TEST(VolumeFiles, SideFilesOfStoppedRefreshesAreCleared) {
+  Drives d("stopped");
+  d.refresh();
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  const std::string gone = "rysa1.sha.part." + std::to_string(child);
+  const std::string running = "rysa1.sha.part." + std::to_string(::getppid()) + ".1";
+  put(d.user / (gone + ".1"), "shapes v");
+  put(d.user / (gone + ".2"), "");
+  put(d.user / running, "shapes");
+  fs::create_directory(d.user / (gone + ".3"));
+  fs::create_symlink("/nowhere", d.user / (gone + ".4"));
+  put(d.user / "map.ry1.part.1.2.3", "not a side name");
+  put(d.build / "rysa1.sha", "shapes v2");
+  d.refresh();
+  EXPECT_EQ(read_file(d.user / "rysa1.sha"), "shapes v2");
+  std::set<std::string> beside;
+  for (const auto& e : fs::directory_iterator(d.user)) {
+    const std::string name = e.path().filename().string();
+    if (name.find(".part.") != std::string::npos) beside.insert(name);
+  }
+  EXPECT_EQ(beside, (std::set<std::string>{running, gone + ".3", gone + ".4", "map.ry1.part.1.2.3"}));
 }
 
 TEST(ProductDrive, PcDriveWinsAndIsUsedAsItIs) {
