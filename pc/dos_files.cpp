@@ -66,7 +66,6 @@ bool valid_component(std::string_view part) {
   return true;
 }
 
-// A DOS name taken apart: the folders below the root and the file.
 }  // namespace
 
 // 0, or minus the DOS error for a name that is malformed or leaves the drive.

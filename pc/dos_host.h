@@ -71,6 +71,11 @@ bool names_file(int dir_fd, const std::string& entry, const struct stat& st);
 // it this time): exchanging names, replacing only where no file is, a second name.
 bool unsupported(int err);
 
+// Renames where no file has the new name: 0, file exists when one has, or minus the DOS
+// error. Where the drive cannot refuse a rename over a name, a second name and the removal of
+// the first do; where it cannot make one either, the name is checked just before the rename.
+int rename_to_free_name(int from_dir, const std::string& from, int to_dir, const std::string& to);
+
 // Takes an exclusive lock without waiting. kHeld: another program holds the file; kNoLocks:
 // the drive cannot lock it (a network drive whose lock service is away, locks emulated where a
 // read-only descriptor cannot take them).

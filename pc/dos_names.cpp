@@ -88,26 +88,12 @@ void clear_one(int dir_fd, const std::string& entry, const std::string& host_nam
   }
 }
 
-// Puts the locked new file `fresh` under `host_name`: 0, or minus the DOS error. Without
-// `replace` a taken name gives file exists, also on a drive that cannot refuse a rename over a
-// name but can link one.
+// Puts the locked new file `fresh` under `host_name`: 0, or minus the DOS error; without
+// `replace`, file exists when the name is taken.
 int take_name(int dir_fd, const std::string& fresh, const std::string& host_name, bool replace) {
-  const char* from = fresh.c_str();
-  const char* to = host_name.c_str();
-  if (replace) return ::renameat(dir_fd, from, dir_fd, to) == 0 ? 0 : dos_error(errno);
-  if (::renameat2(dir_fd, from, dir_fd, to, RENAME_NOREPLACE) == 0) return 0;
-  if (errno == EEXIST) return -kDosFileExists;
-  if (!unsupported(errno)) return dos_error(errno);
-  if (::linkat(dir_fd, from, dir_fd, to, 0) == 0) {
-    ::unlinkat(dir_fd, from, 0);
-    return 0;
-  }
-  if (errno == EEXIST) return -kDosFileExists;
-  if (!unsupported(errno)) return dos_error(errno);
-  // Neither: the name is checked just before the rename.
-  struct stat st {};
-  if (::fstatat(dir_fd, to, &st, AT_SYMLINK_NOFOLLOW) == 0) return -kDosFileExists;
-  return ::renameat(dir_fd, from, dir_fd, to) == 0 ? 0 : dos_error(errno);
+  if (replace)
+    return ::renameat(dir_fd, fresh.c_str(), dir_fd, host_name.c_str()) == 0 ? 0 : dos_error(errno);
+  return rename_to_free_name(dir_fd, fresh, dir_fd, host_name);
 }
 
 }  // namespace
@@ -122,6 +108,23 @@ Lock lock_file(int fd) {
     return errno == EWOULDBLOCK ? Lock::kHeld : Lock::kNoLocks;
   }
   return Lock::kTaken;
+}
+
+int rename_to_free_name(int from_dir, const std::string& from, int to_dir, const std::string& to) {
+  if (::renameat2(from_dir, from.c_str(), to_dir, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno == EEXIST) return -kDosFileExists;
+  if (!unsupported(errno)) return dos_error(errno);
+  // A drive that cannot refuse a rename over a name may still refuse a second name.
+  if (::linkat(from_dir, from.c_str(), to_dir, to.c_str(), 0) == 0) {
+    ::unlinkat(from_dir, from.c_str(), 0);
+    return 0;
+  }
+  if (errno == EEXIST) return -kDosFileExists;
+  if (!unsupported(errno)) return dos_error(errno);
+  // Neither: the name is checked just before the rename.
+  struct stat st {};
+  if (::fstatat(to_dir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return -kDosFileExists;
+  return ::renameat(from_dir, from.c_str(), to_dir, to.c_str()) == 0 ? 0 : dos_error(errno);
 }
 
 std::string fresh_name(const std::string& host_name) { return moment_name(host_name); }

@@ -59,15 +59,6 @@ bool same_place(Place a, Place b) {
   return a.entry == b.entry && ::fstat(a.dir, &da) == 0 && ::fstat(b.dir, &db) == 0 && same_file(da, db);
 }
 
-// Renames where no file has the new name: 0, or minus the DOS error; another program's file
-// that took the name since it was looked at is a sharing violation.
-int rename_to_free_name(Place from, Place to) {
-  if (::renameat2(from.dir, from.entry.c_str(), to.dir, to.entry.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno == EEXIST) return -kDosSharingViolation;
-  if (!unsupported(errno)) return dos_error(errno);
-  return ::renameat(from.dir, from.entry.c_str(), to.dir, to.entry.c_str()) == 0 ? 0 : dos_error(errno);
-}
-
 // Where a move's old file is while the others are put in place.
 enum class Placed : u8 {
   kNot,        // not moved yet
@@ -164,7 +155,9 @@ int Dos::replace_all_once(std::span<const DosMove> moves, DosReplaceFault& f) {
     const Place from = from_of(i), to = to_of(i);
     step(ReplaceStep::kRename);
     if (!ms[i].existing) {
-      err = rename_to_free_name(from, to);
+      // Another program's file that took the name since it was looked at is in the way.
+      err = rename_to_free_name(from.dir, from.entry, to.dir, to.entry);
+      if (err == -kDosFileExists) err = -kDosSharingViolation;
       placed[i] = Placed::kNew;
     } else if (i + 1 == n) {
       err = ::renameat(from.dir, from.entry.c_str(), to.dir, to.entry.c_str()) == 0 ? 0 : dos_error(errno);

@@ -62,22 +62,22 @@ void note(const std::string& line) {
 
 // Whether this rename to `to` is one DRIVE_SHIM_FAIL names.
 bool failing(const char* to) {
-  static std::string spec;
+  static std::string names;
   static std::map<std::string, int> seen;
   const char* v = std::getenv("DRIVE_SHIM_FAIL");
   const std::string now = v ? v : "";
-  if (now != spec) {
-    spec = now;
+  if (now != names) {
+    names = now;
     seen.clear();
   }
-  if (spec.empty()) return false;
+  if (names.empty()) return false;
   const std::string name = base(to);
   const int count = ++seen[name];
   std::size_t start = 0;
-  while (start <= spec.size()) {
-    std::size_t end = spec.find(',', start);
-    if (end == std::string::npos) end = spec.size();
-    const std::string item = spec.substr(start, end - start);
+  while (start <= names.size()) {
+    std::size_t end = names.find(',', start);
+    if (end == std::string::npos) end = names.size();
+    const std::string item = names.substr(start, end - start);
     const std::size_t at = item.find('@');
     if (item.substr(0, at) == name && (at == std::string::npos || std::atoi(item.c_str() + at + 1) == count))
       return true;
